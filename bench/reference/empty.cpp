@@ -1,0 +1,1 @@
+// Keeps the reference library non-empty before the first reference exists.

@@ -1,0 +1,52 @@
+// Global memory blocks: the storage behind every packed bitmap.
+//
+// GMEM_MOVEABLE blocks are reached through a handle that is not their address;
+// GlobalLock gives the address until the matching GlobalUnlock. GMEM_FIXED blocks
+// have their address as their handle. Large blocks are mapped fresh from the
+// system (zero pages, huge pages where the system offers them), so zero-filling
+// them costs nothing.
+//
+// Debug builds (_DEBUG) check the discipline: a lock count per block; a free while
+// locked, an unlock without a lock, a freed or unknown handle are reported through
+// the trace; blocks still allocated at exit are listed.
+#pragma once
+
+#include "framework/win32/WinTypes.h"
+
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+
+// NULL when the memory is exhausted (or a test made this allocation fail).
+HGLOBAL GlobalAlloc(UINT uFlags, std::size_t dwBytes);
+// The block's first byte, or NULL for NULL, a freed or an unknown handle.
+LPVOID GlobalLock(HGLOBAL hMem);
+// TRUE while the block is still locked after this call, FALSE when the lock
+// count reached 0 (or the handle was not locked).
+BOOL GlobalUnlock(HGLOBAL hMem);
+// The block's size in bytes (at least what was asked for); 0 for a bad handle.
+std::size_t GlobalSize(HGLOBAL hMem);
+// NULL on success; the handle back when it could not be freed.
+HGLOBAL GlobalFree(HGLOBAL hMem);
+
+// ---- test seams ------------------------------------------------------------
+// These change nothing unless a test calls them.
+namespace global_memory {
+
+// Makes the n-th allocation from now fail (1: the next one). 0 disarms.
+void FailAllocation(unsigned n);
+// Makes every allocation fail while on (a full machine).
+void FailAllAllocations(bool on);
+// Allocations attempted since start (successful or failed): a test counts the
+// allocations of a path, then makes each of them fail in turn.
+unsigned long AllocationCount();
+// Blocks allocated and not yet freed.
+std::size_t LiveBlockCount();
+// Lock count of a block (0 for an unknown handle).
+unsigned LockCount(HGLOBAL hMem);
+// Discipline faults reported so far (free while locked, unlock without lock,
+// freed or unknown handle); each also went to the trace in debug builds.
+unsigned long MisuseCount();
+
+}  // namespace global_memory
