@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,24 @@ using TraceSink = std::function<void(const std::string&)>;
 void SetTraceSink(TraceSink sink);  // an empty function restores standard error
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Sends finished text to the current sink. Inline, with the sink kept in an
+// inline function, so that the memory layer (framework/win32, which this
+// library builds on) can trace without a link dependency pointing upwards.
+// The sink is never destroyed: blocks and objects still alive at process exit
+// are reported after every static destructor has run.
+inline TraceSink*& CurrentTraceSink() {
+  static TraceSink* sink = nullptr;
+  return sink;
+}
+inline void TraceText(const std::string& text) {
+  TraceSink* sink = CurrentTraceSink();
+  if (sink && *sink) {
+    (*sink)(text);
+  } else {
+    std::fputs(text.c_str(), stderr);
+  }
+}
+
 // Called by a failed ASSERT: traces "file(line): assertion failed: expr" and,
 // unless a test has turned that off, aborts.
 void AssertFailed(const char* file, int line, const char* expression);
@@ -22,7 +41,11 @@ void SetAbortOnAssert(bool on);
 unsigned long AssertionFailureCount();
 
 // Tagged heap allocations (DEBUG_NEW): counted per source so that a leak names
-// where the object was made.
+// where the object was made. A null file is an untagged allocation (plain new
+// of a framework object); it is tracked all the same. TaggedNew raises
+// std::bad_alloc like operator new. TaggedDelete accepts NULL and only what
+// TaggedNew gave: any other pointer is reported through the trace and left alone.
+// Debug builds list the allocations still alive at process exit.
 void* TaggedNew(std::size_t size, const char* file, int line);
 void TaggedDelete(void* p) noexcept;
 std::size_t LiveTaggedAllocations();

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/core/Diagnostics.h"
+#include "framework/win32/GlobalMemory.h"
+
+namespace {
+
+// Every test leaves no block behind, and captures the trace so that the
+// reports of deliberate misuse can be checked.
+class GlobalMemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    liveAtStart_ = global_memory::LiveBlockCount();
+    diagnostics::SetTraceSink([this](const std::string& text) { trace_ += text; });
+  }
+  void TearDown() override {
+    diagnostics::SetTraceSink({});
+    global_memory::FailAllocation(0);
+    global_memory::FailAllAllocations(false);
+    EXPECT_EQ(global_memory::LiveBlockCount(), liveAtStart_);
+  }
+  std::size_t liveAtStart_ = 0;
+  std::string trace_;
+};
+
+bool AllZero(const void* p, std::size_t n) {
+  const auto* bytes = static_cast<const unsigned char*>(p);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+// Sizes on both sides of the switch from heap blocks to mapped blocks.
+const std::size_t kSizes[] = {0, 1, 15, 4096, (1u << 20) - 1, 1u << 20, (5u << 20) + 3};
+
+TEST_F(GlobalMemoryTest, MovableZeroedBlocksHaveAHandleDistinctFromTheirAddress) {
+  for (std::size_t size : kSizes) {
+    SCOPED_TRACE(size);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GlobalSize(h), size);
+    auto* p = static_cast<unsigned char*>(GlobalLock(h));
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(static_cast<void*>(p), h);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u) << "16-byte loads need aligned blocks";
+    EXPECT_TRUE(AllZero(p, size));
+    // Every byte is writable, and the address holds while the lock does.
+    for (std::size_t i = 0; i < size; ++i) p[i] = static_cast<unsigned char>(i);
+    EXPECT_EQ(GlobalLock(h), p);
+    EXPECT_TRUE(GlobalUnlock(h));
+    EXPECT_FALSE(GlobalUnlock(h));
+    EXPECT_EQ(GlobalFree(h), nullptr);
+  }
+}
+
+TEST_F(GlobalMemoryTest, FixedBlocksHaveTheirAddressAsHandle) {
+  for (std::size_t size : kSizes) {
+    SCOPED_TRACE(size);
+    HGLOBAL h = GlobalAlloc(GMEM_FIXED, size);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GlobalSize(h), size);
+    void* p = GlobalLock(h);
+    EXPECT_EQ(p, h);
+    if (size) static_cast<unsigned char*>(p)[size - 1] = 1;
+    EXPECT_FALSE(GlobalUnlock(h));
+    EXPECT_EQ(GlobalFree(h), nullptr);
+  }
+}
+
+TEST_F(GlobalMemoryTest, FixedZeroInitBlocksAreCleared) {
+  HGLOBAL h = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, 300);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(AllZero(h, 300));
+  EXPECT_EQ(GlobalFree(h), nullptr);
+}
+
+TEST_F(GlobalMemoryTest, LockCountsNestAndUnlockReportsWhetherStillLocked) {
+  const unsigned long misuse = global_memory::MisuseCount();
+  HGLOBAL h = GlobalAlloc(GHND, 64);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(global_memory::LockCount(h), 0u);
+  GlobalLock(h);
+  GlobalLock(h);
+  EXPECT_EQ(global_memory::LockCount(h), 2u);
+  EXPECT_TRUE(GlobalUnlock(h));
+  EXPECT_EQ(global_memory::LockCount(h), 1u);
+  EXPECT_FALSE(GlobalUnlock(h));
+  EXPECT_EQ(global_memory::LockCount(h), 0u);
+  EXPECT_EQ(GlobalFree(h), nullptr);
+  EXPECT_EQ(global_memory::MisuseCount(), misuse) << "balanced locks are no misuse";
+}
+
+TEST_F(GlobalMemoryTest, NullIsAcceptedEverywhereAndIsNoMisuse) {
+  const unsigned long misuse = global_memory::MisuseCount();
+  EXPECT_EQ(GlobalLock(NULL), nullptr);
+  EXPECT_FALSE(GlobalUnlock(NULL));
+  EXPECT_EQ(GlobalSize(NULL), 0u);
+  EXPECT_EQ(GlobalFree(NULL), nullptr);
+  EXPECT_EQ(global_memory::LockCount(NULL), 0u);
+  EXPECT_EQ(global_memory::MisuseCount(), misuse);
+}
+
+// Each misuse is refused with the operation's failure value, counted, and (in
+// debug builds) named in the trace.
+TEST_F(GlobalMemoryTest, MisuseIsRefusedCountedAndTraced) {
+  struct Case {
+    const char* name;
+    void (*act)();
+    const char* traced;
+  };
+  static const Case cases[] = {
+      {"unlock without lock",
+       [] {
+         HGLOBAL h = GlobalAlloc(GHND, 8);
+         EXPECT_FALSE(GlobalUnlock(h));
+         GlobalFree(h);
+       },
+       "is not locked"},
+      {"free while locked",
+       [] {
+         HGLOBAL h = GlobalAlloc(GHND, 8);
+         GlobalLock(h);
+         EXPECT_EQ(GlobalFree(h), nullptr);  // freed all the same
+       },
+       "is still locked (1 lock(s))"},
+      {"lock after free",
+       [] {
+         HGLOBAL h = GlobalAlloc(GHND, 8);
+         GlobalFree(h);
+         EXPECT_EQ(GlobalLock(h), nullptr);
+       },
+       "was already freed"},
+      {"free twice",
+       [] {
+         HGLOBAL h = GlobalAlloc(GHND, 8);
+         GlobalFree(h);
+         EXPECT_EQ(GlobalFree(h), h);
+       },
+       "was already freed"},
+      {"size after free",
+       [] {
+         HGLOBAL h = GlobalAlloc(GHND, 8);
+         GlobalFree(h);
+         EXPECT_EQ(GlobalSize(h), 0u);
+       },
+       "was already freed"},
+      {"unlock after free",
+       [] {
+         HGLOBAL h = GlobalAlloc(GHND, 8);
+         GlobalFree(h);
+         EXPECT_FALSE(GlobalUnlock(h));
+       },
+       "was already freed"},
+      {"unknown handle",
+       [] {
+         int notABlock = 0;
+         EXPECT_EQ(GlobalLock(&notABlock), nullptr);
+       },
+       "is not a global memory block"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trace_.clear();
+    const unsigned long before = global_memory::MisuseCount();
+    c.act();
+    EXPECT_EQ(global_memory::MisuseCount(), before + 1);
+#ifdef _DEBUG
+    EXPECT_NE(trace_.find(c.traced), std::string::npos) << trace_;
+#else
+    EXPECT_EQ(trace_, "");
+#endif
+  }
+}
+
+TEST_F(GlobalMemoryTest, MovableHandlesAreNotReused) {
+  HGLOBAL first = GlobalAlloc(GHND, 32);
+  GlobalFree(first);
+  HGLOBAL second = GlobalAlloc(GHND, 32);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(GlobalLock(first), nullptr);
+  GlobalFree(second);
+}
+
+TEST_F(GlobalMemoryTest, SizesThatCannotBeAllocatedGiveNull) {
+  for (std::size_t size : {SIZE_MAX, SIZE_MAX - 4095, SIZE_MAX / 2, std::size_t(1) << 60}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(GlobalAlloc(GHND, size), nullptr);
+    EXPECT_EQ(GlobalAlloc(GMEM_FIXED, size), nullptr);
+  }
+}
+
+TEST_F(GlobalMemoryTest, FailAllocationFailsExactlyTheNthAttempt) {
+  const unsigned long start = global_memory::AllocationCount();
+  global_memory::FailAllocation(2);
+  HGLOBAL a = GlobalAlloc(GHND, 4);
+  HGLOBAL b = GlobalAlloc(GHND, 4);
+  HGLOBAL c = GlobalAlloc(GHND, 4);
+  EXPECT_NE(a, nullptr);
+  EXPECT_EQ(b, nullptr);
+  EXPECT_NE(c, nullptr);
+  EXPECT_EQ(global_memory::AllocationCount(), start + 3) << "failed attempts count too";
+  GlobalFree(a);
+  GlobalFree(c);
+
+  // Disarmed before it fires: nothing fails.
+  global_memory::FailAllocation(1);
+  global_memory::FailAllocation(0);
+  HGLOBAL d = GlobalAlloc(GHND, 4);
+  EXPECT_NE(d, nullptr);
+  GlobalFree(d);
+}
+
+TEST_F(GlobalMemoryTest, FailAllAllocationsHoldsUntilTurnedOff) {
+  global_memory::FailAllAllocations(true);
+  EXPECT_EQ(GlobalAlloc(GHND, 4), nullptr);
+  EXPECT_EQ(GlobalAlloc(GMEM_FIXED, 4 << 20), nullptr);
+  global_memory::FailAllAllocations(false);
+  HGLOBAL h = GlobalAlloc(GHND, 4);
+  EXPECT_NE(h, nullptr);
+  GlobalFree(h);
+}
+
+TEST_F(GlobalMemoryTest, LiveBlockCountFollowsAllocationAndFree) {
+  const std::size_t start = global_memory::LiveBlockCount();
+  std::vector<HGLOBAL> blocks;
+  for (std::size_t size : kSizes) blocks.push_back(GlobalAlloc(GHND, size));
+  EXPECT_EQ(global_memory::LiveBlockCount(), start + std::size(kSizes));
+  for (HGLOBAL h : blocks) GlobalFree(h);
+  EXPECT_EQ(global_memory::LiveBlockCount(), start);
+}
+
+#ifdef _DEBUG
+TEST(GlobalMemoryExitTest, BlocksStillAllocatedAtExitAreListedWithTheirSize) {
+  EXPECT_EXIT(
+      {
+        diagnostics::SetTraceSink({});
+        GlobalAlloc(GHND, 12345);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "still allocated at exit:\n.*12345 bytes");
+}
+#endif
+
+}  // namespace
