@@ -36,6 +36,7 @@ struct CREATESTRUCT;
 // The handler shapes a map entry can hold.
 enum class HandlerSignature {
   Void,       // void OnX()                  commands and notifications
+  Range,      // void OnX(UINT nID)          a range of commands (ON_COMMAND_RANGE)
   UpdateUI,   // void OnUpdateX(CCmdUI*)     CN_UPDATE_COMMAND_UI
   Create,     // int OnCreate(CREATESTRUCT*) WM_CREATE
 };
@@ -126,9 +127,10 @@ class CCmdTarget : public CObject {
   {WM_COMMAND, CN_COMMAND, UINT(id), UINT(id), HandlerSignature::Void,       \
    static_cast<CmdHandler>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
 
+// The handler is told which command of the range came.
 #define ON_COMMAND_RANGE(id, idLast, memberFxn)                              \
-  {WM_COMMAND, CN_COMMAND, UINT(id), UINT(idLast), HandlerSignature::Void,   \
-   static_cast<CmdHandler>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
+  {WM_COMMAND, CN_COMMAND, UINT(id), UINT(idLast), HandlerSignature::Range,  \
+   reinterpret_cast<CmdHandler>(static_cast<void (ThisClass::*)(UINT)>(&ThisClass::memberFxn))},
 
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                       \
   {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(id), UINT(id), HandlerSignature::UpdateUI, \
