@@ -15,6 +15,7 @@
 #include "framework/core/ResourceTypes.h"
 #include "framework/core/Settings.h"
 #include "framework/core/String.h"
+#include "resources/resource.h"
 
 class CWnd;
 class CException;
@@ -28,8 +29,7 @@ constexpr UINT MB_ICONERROR = 0x00000010;
 constexpr UINT MB_ICONQUESTION = 0x00000020;
 constexpr UINT MB_ICONWARNING = 0x00000030;
 constexpr UINT MB_ICONINFORMATION = 0x00000040;
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
+// IDOK and IDCANCEL come from resources/resource.h.
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 

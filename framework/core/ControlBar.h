@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/core/Window.h"
+#include "resources/resource.h"
 
 class NativeToolBar;
 class NativeStatusBar;
@@ -72,10 +73,10 @@ class CToolBar : public CControlBar {
   ~CToolBar() override;
 
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP,
-              UINT nID = 0xE800 /* AFX_IDW_TOOLBAR */);
+              UINT nID = AFX_IDW_TOOLBAR);
   BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
                 DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, const RECT& rcBorders = RECT{0, 0, 0, 0},
-                UINT nID = 0xE800 /* AFX_IDW_TOOLBAR */);
+                UINT nID = AFX_IDW_TOOLBAR);
   // Buttons from the stored toolbar form nIDResource (version 1, image width,
   // image height, count, command ids with 0 for a separator) and images from
   // bitmap nIDResource. FALSE when the toolbar resource is missing or malformed.
@@ -120,7 +121,7 @@ class CStatusBar : public CControlBar {
   ~CStatusBar() override;
 
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
-              UINT nID = 0xE801 /* AFX_IDW_STATUS_BAR */);
+              UINT nID = AFX_IDW_STATUS_BAR);
   // One pane per id; ID_SEPARATOR (0) is the message pane, any other id names
   // the string shown in its pane. FALSE when lpIDArray is NULL with nIDCount > 0
   // or an indicator has no string.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/core/Window.h"
+#include "resources/resource.h"
 
 class NativeDialog;
 

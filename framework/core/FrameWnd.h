@@ -39,7 +39,7 @@ class CFrameWnd : public CWnd {
   void SetActiveView(CView* pViewNew);
   CDocument* GetActiveDocument() const;
   // Makes the view of pContext as child AFX_IDW_PANE_FIRST; NULL on failure.
-  CWnd* CreateView(CCreateContext* pContext, UINT nID = 0xE900 /* AFX_IDW_PANE_FIRST */);
+  CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
   // The first update of the views and of the title after a New or Open.
   void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
   // "page.bmp - Vistrel", "Untitled - Vistrel" (FWS_ADDTOTITLE), else the title.

@@ -50,6 +50,11 @@ constexpr int SW_SHOW = 5;
 
 constexpr int CW_USEDEFAULT = int(0x80000000);
 
+// The view's child window id in its frame.
+#ifndef AFX_IDW_PANE_FIRST
+#define AFX_IDW_PANE_FIRST 0xE900
+#endif
+
 constexpr WPARAM MAKEWPARAM(UINT low, UINT high) { return WPARAM((low & 0xFFFF) | ((high & 0xFFFF) << 16)); }
 constexpr WORD LOWORD(WPARAM w) { return WORD(w & 0xFFFF); }
 constexpr WORD HIWORD(WPARAM w) { return WORD((w >> 16) & 0xFFFF); }
