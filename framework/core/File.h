@@ -36,8 +36,13 @@ class CFileException : public CException {
     endOfFile,
   };
 
-  CFileException(int cause = none, long lOsError = -1, const char* pszFileName = nullptr)
-      : m_cause(cause), m_lOsError(lOsError), m_strFileName(pszFileName) {}
+  // What the file object was doing when the error arose; it picks the words of
+  // the message ("Cannot open", "A read error occurred while reading" ...).
+  enum Operation { opening = 0, reading, writing, closing };
+
+  CFileException(int cause = none, long lOsError = -1, const char* pszFileName = nullptr,
+                 int operation = opening)
+      : m_cause(cause), m_lOsError(lOsError), m_strFileName(pszFileName), m_nOperation(operation) {}
 
   // The cause for an errno value (ENOENT gives fileNotFound, EACCES accessDenied...).
   static int OsErrorToCause(int osError);
@@ -47,6 +52,7 @@ class CFileException : public CException {
   int m_cause;
   long m_lOsError;
   CString m_strFileName;
+  int m_nOperation;
 };
 
 class CFile {
@@ -65,6 +71,14 @@ class CFile {
 
   CFile();
   // Opens the file or raises CFileException.
+  //
+  // Sharing on this system is advisory: shareDenyWrite takes a shared flock()
+  // and shareExclusive / shareDenyRead an exclusive one; opening for writing
+  // (unless shareDenyNone) takes an exclusive one before modeCreate truncates.
+  // So cooperating programs that lock are kept out, and a file another
+  // cooperating program is reading is not truncated under it; a program that
+  // takes no lock is not stopped. A lock that is held elsewhere gives
+  // sharingViolation. A directory is refused (accessDenied).
   CFile(const char* pszFileName, UINT nOpenFlags);
   virtual ~CFile();  // closes the file; errors at this point are not raised
   CFile(const CFile&) = delete;
@@ -72,10 +86,11 @@ class CFile {
 
   // FALSE (and, when given, the exception filled in) when it cannot be opened.
   virtual BOOL Open(const char* pszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
-  // The whole file's length in bytes, whatever the current position.
+  // The whole file's length in bytes, whatever the current position. A file of
+  // 4 GiB or more raises CFileException (invalidFile) instead of wrapping.
   virtual DWORD GetLength() const;
-  // Up to nCount bytes from the current position; the count delivered. Raises
-  // CFileException on a read error.
+  // Up to nCount bytes from the current position; the count delivered, less
+  // than nCount only at the end of the file. Raises CFileException on a read error.
   virtual UINT Read(void* lpBuf, UINT nCount);
   // All nCount bytes or CFileException.
   virtual void Write(const void* lpBuf, UINT nCount);
@@ -89,7 +104,8 @@ class CFile {
   bool IsOpen() const { return m_fd >= 0; }
 
  protected:
-  [[noreturn]] void ThrowOsError(int osError) const;
+  [[noreturn]] void ThrowOsError(int osError) const;  // an error while opening
+  [[noreturn]] void ThrowOsError(int osError, int operation) const;
 
   int m_fd = -1;
   CString m_strFileName;
