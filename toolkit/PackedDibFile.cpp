@@ -1,0 +1,111 @@
+// .bmp files: a 14-byte file header followed by the packed bitmap exactly as a
+// block holds it.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "framework/core/File.h"
+#include "framework/win32/GlobalMemory.h"
+#include "toolkit/PackedDib.h"
+
+// The records are read and written as they lie in memory.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+constexpr DWORD kFileHeaderSize = sizeof(BITMAPFILEHEADER);
+constexpr DWORD kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
+
+}  // namespace
+
+HPACKEDDIB ReadPackedDibFile(CFile& file) {
+  const DWORD fileLength = file.GetLength();
+
+  BITMAPFILEHEADER header;
+  if (file.Read(&header, kFileHeaderSize) != kFileHeaderSize) return NULL;
+  if (header.bfType != DIB_HEADER_MARKER) return NULL;
+  // A length below the 14 bytes just read means the file changed (or its
+  // length was misreported) since the query; L - 14 would wrap.
+  if (fileLength < kFileHeaderSize) return NULL;
+
+  // The block is as long as the whole file: the content from its first byte
+  // on, then 14 bytes that stay 0.
+  HPACKEDDIB hDib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, fileLength);
+  if (!hDib) return NULL;
+  void* lpDib = GlobalLock(hDib);
+  if (!lpDib) {
+    GlobalFree(hDib);
+    return NULL;
+  }
+  const UINT contentSize = fileLength - kFileHeaderSize;
+  UINT delivered;
+  try {
+    delivered = file.Read(lpDib, contentSize);
+  } catch (...) {
+    // The block is not the caller's yet: release it before the error goes on.
+    GlobalUnlock(hDib);
+    GlobalFree(hDib);
+    throw;
+  }
+  GlobalUnlock(hDib);
+  if (delivered != contentSize) {
+    GlobalFree(hDib);
+    return NULL;
+  }
+  return hDib;
+}
+
+BOOL WritePackedDibFile(HPACKEDDIB hDib, CFile& file) {
+  if (!hDib) return 0;
+  auto* lpDib = static_cast<LPSTR>(GlobalLock(hDib));
+  if (!lpDib) return 0;
+  const std::size_t blockSize = GlobalSize(hDib);
+  if (blockSize < kInfoHeaderSize || ReadField<DWORD>(lpDib) != kInfoHeaderSize) {
+    GlobalUnlock(hDib);
+    return 0;
+  }
+
+  BITMAPINFOHEADER info;
+  std::memcpy(&info, lpDib, sizeof info);
+  const DWORD colorTableSize = PackedDibColorTableSize(lpDib);
+  DWORD pixelSize;
+  if (info.biCompression == BI_RLE8 || info.biCompression == BI_RLE4) {
+    pixelSize = info.biSizeImage;
+  } else {
+    // 32-bit unsigned arithmetic, as the stored biSizeImage is 32 bits wide.
+    const DWORD stride = (DWORD(info.biBitCount) * DWORD(info.biWidth) + 31) / 32 * 4;
+    pixelSize = stride * DWORD(info.biHeight);
+  }
+  // The content is written from the block: a header that describes more than
+  // the block holds is refused, as is one that no .bmp file can describe.
+  const std::uint64_t contentSize = std::uint64_t(kInfoHeaderSize) + colorTableSize + pixelSize;
+  if (contentSize > blockSize || contentSize + kFileHeaderSize > 0xFFFFFFFFu) {
+    GlobalUnlock(hDib);
+    return 0;
+  }
+  if (info.biCompression != BI_RLE8 && info.biCompression != BI_RLE4) {
+    WriteField<DWORD>(lpDib + offsetof(BITMAPINFOHEADER, biSizeImage), pixelSize);
+  }
+
+  BITMAPFILEHEADER header;
+  header.bfType = DIB_HEADER_MARKER;
+  header.bfSize = DWORD(contentSize) + kFileHeaderSize;
+  header.bfReserved1 = 0;
+  header.bfReserved2 = 0;
+  header.bfOffBits = kFileHeaderSize + kInfoHeaderSize + colorTableSize;
+  try {
+    file.Write(&header, kFileHeaderSize);
+    file.Write(lpDib, UINT(contentSize));
+  } catch (CFileException*) {
+    // The same exception object goes on to the caller, who reports and
+    // deletes it; the file keeps what was written.
+    GlobalUnlock(hDib);
+    throw;
+  } catch (...) {
+    // Not ours to handle either, but the lock is: it ends on every way out.
+    GlobalUnlock(hDib);
+    throw;
+  }
+  GlobalUnlock(hDib);
+  return 1;
+}
