@@ -17,6 +17,10 @@ typedef HGLOBAL HPACKEDDIB;
 
 // ---- header queries (the block's header kind is told by its size field: 40 is
 // the info header, anything else is read with the 12-byte core layout) --------
+// Width and height are the info header's signed fields as stored, or the core
+// header's 16-bit fields widened without sign; the colour count and the table
+// size are 16 bits wide (the size wraps above 16383 entries). A null address
+// gives 0 (NULL for PackedDibBits).
 LPSTR PackedDibBits(LPSTR lpDib);
 DWORD PackedDibWidth(LPSTR lpDib);
 DWORD PackedDibHeight(LPSTR lpDib);
@@ -27,10 +31,17 @@ WORD PackedDibColorCount(LPSTR lpDib);
 HGLOBAL DuplicateGlobalBlock(HGLOBAL hMem);
 
 // ---- .bmp files ------------------------------------------------------------
-// A new block owned by the caller, or NULL when the file is refused. File
-// errors pass to the caller as CFileException*.
+// A new block owned by the caller, or NULL when the file is refused (shorter
+// than 14 bytes, not "BM", fewer bytes than its length promised). The block
+// is as long as the file and holds every byte after the 14-byte file header,
+// then 14 zero bytes; the bitmap header is not checked. File errors pass to the
+// caller as CFileException*, with nothing left allocated.
 HPACKEDDIB ReadPackedDibFile(CFile& file);
-// 1 when written; 0 when the block is refused. File errors pass to the caller.
+// 1 when written; 0 when the block is refused (a header size other than 40, or
+// a header that describes more bytes than the block holds) and nothing is
+// written. Stores the computed pixel data size into biSizeImage, except for
+// run-length data. File errors pass to the caller as the same CFileException*,
+// with the block unlocked.
 BOOL WritePackedDibFile(HPACKEDDIB hDib, CFile& file);
 
 // ---- drawing ---------------------------------------------------------------

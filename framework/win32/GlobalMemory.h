@@ -9,6 +9,14 @@
 // Debug builds (_DEBUG) check the discipline: a lock count per block; a free while
 // locked, an unlock without a lock, a freed or unknown handle are reported through
 // the trace; blocks still allocated at exit are listed.
+//
+// Every block has an address of its own, a 0-byte one included, aligned to at
+// least 16 bytes; GlobalSize reports exactly the size asked for, so it bounds
+// what may be read. Bad handles are refused with the failure value (and
+// counted, see MisuseCount), never followed. A free while locked still frees,
+// as the platform does. Movable handles are never reused. Blocks of 1 MiB and
+// more are mapped fresh from the system; sanitizer builds poison the bytes
+// after such a block so that a read past its end is caught there too.
 #pragma once
 
 #include "framework/win32/WinTypes.h"

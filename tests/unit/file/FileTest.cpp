@@ -264,8 +264,18 @@ TEST_F(FileTest, DestructionClosesTheFile) {
 TEST_F(FileTest, AClosedFileRaisesRatherThanReading) {
   CFile file;
   char buffer[2];
-  EXPECT_THROW(file.Read(buffer, 2), CFileException*);
-  EXPECT_THROW(file.GetLength(), CFileException*);
+  auto raises = [](auto action) {
+    try {
+      action();
+    } catch (CFileException* e) {
+      e->Delete();
+      return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(raises([&] { file.Read(buffer, 2); }));
+  EXPECT_TRUE(raises([&] { file.GetLength(); }));
+  EXPECT_TRUE(raises([&] { file.Write("x", 1); }));
 }
 
 TEST(FileExceptionTest, CausesForSystemErrors) {
