@@ -42,11 +42,16 @@ class CString {
     return i == std::string::npos ? -1 : int(i);
   }
   CString Left(int n) const { return CString(m_str.substr(0, std::size_t(n < 0 ? 0 : n))); }
+  // A negative start counts as 0 and a negative count as none, so that no
+  // argument makes substr throw.
   CString Mid(int first) const {
+    if (first < 0) first = 0;
     return first >= GetLength() ? CString() : CString(m_str.substr(std::size_t(first)));
   }
   CString Mid(int first, int n) const {
-    return first >= GetLength() ? CString() : CString(m_str.substr(std::size_t(first), std::size_t(n)));
+    if (first < 0) first = 0;
+    if (n <= 0 || first >= GetLength()) return CString();
+    return CString(m_str.substr(std::size_t(first), std::size_t(n)));
   }
 
   void Format(const char* format, ...) __attribute__((format(printf, 2, 3))) {
