@@ -1,0 +1,52 @@
+// The checks a picture read from a file passes before the document keeps it,
+// and the one form every kept picture is brought into: a 40-byte info header,
+// 1 bit per pixel, no compression, a two-entry colour table of 4-byte entries,
+// a positive width and height, and every pixel row inside the block. The
+// reduction, the drawing and the view read nothing but that form, so none of
+// them can read outside the block.
+#pragma once
+
+#include <cstddef>
+
+#include "framework/win32/WinTypes.h"
+#include "toolkit/PackedDib.h"
+
+// Why a picture is not kept; None when it is.
+enum class DibProblem {
+  None,
+  HeaderIncomplete,    // the file ends inside the header
+  UnknownHeaderKind,   // a header size this program does not read
+  DirectColours,       // 16, 24 or 32 bits per pixel: colours, not palette indexes
+  UnsupportedDepth,    // any other bit count but 1, 4 and 8
+  Compressed,          // a compression other than BI_RGB
+  NegativeWidth,
+  NoPixels,            // width or height 0
+  SizeImpossible,      // stride × height beyond what any .bmp file can hold
+  RowsIncomplete,      // the file ends before the last pixel row
+  IndexOutsideTable,   // a 4- or 8-bit pixel names neither of the two colours
+  OutOfMemory,
+};
+
+// The bytes of a block made by ReadPackedDibFile that came from the file: the
+// block is as long as the whole file, so its last 14 bytes are not content.
+std::size_t PackedDibContentSize(HPACKEDDIB hDib);
+
+// Runs before the colour count is taken. A header of one of the longer info
+// kinds (52, 56, 64, 108 or 124 bytes, whose first 40 bytes are a
+// BITMAPINFOHEADER) becomes the 40-byte form: the colour table and the rows are
+// moved up behind its first 40 bytes, biSize becomes 40 and *contentSize
+// shrinks by the bytes dropped. The toolkit reads every header size but 40 with
+// the core layout, so without this a monochrome file written by today's tools
+// would give a colour count of 0. Any other block is left as it is.
+// HeaderIncomplete when a 40-byte or longer info header does not fit in
+// *contentSize (the count would be read from bytes the file does not have).
+DibProblem ShortenLongInfoHeader(LPSTR lpDib, std::size_t* contentSize);
+
+// Runs once the colour count is 2. Checks the picture and brings it into the
+// kept form: a 12-byte core header is rewritten as the 40-byte form (into a new
+// block: the handle changes and the old block is freed), rows stored top-down
+// (negative height) are turned bottom-up in place, and a 4- or 8-bit picture is
+// packed to 1 bit per pixel in place (index 1 set, index 0 clear). On a
+// problem *phDib still holds a block, the caller's to free; its content is then
+// undefined.
+DibProblem AcceptMonochromeDib(HPACKEDDIB* phDib, std::size_t contentSize);

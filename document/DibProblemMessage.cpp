@@ -1,0 +1,53 @@
+#include "document/DibProblemMessage.h"
+
+
+namespace {
+
+const char* Reason(DibProblem problem) {
+  switch (problem) {
+    case DibProblem::None:
+      return nullptr;
+    case DibProblem::HeaderIncomplete:
+      return "the file is damaged (its header is incomplete)";
+    case DibProblem::UnknownHeaderKind:
+      return "its bitmap header is of a kind this program does not read";
+    case DibProblem::DirectColours:
+      return "it is a full-colour picture (16, 24 or 32 bits per pixel), not a two-colour one";
+    case DibProblem::UnsupportedDepth:
+      return "the file is damaged (its number of bits per pixel is not valid)";
+    case DibProblem::Compressed:
+      return "its pixels are stored compressed, in a form this program does not read";
+    case DibProblem::NegativeWidth:
+      return "the file is damaged (its width is negative)";
+    case DibProblem::NoPixels:
+      return "the picture is empty (its width or height is 0)";
+    case DibProblem::SizeImpossible:
+      return "the file is damaged (the picture size in its header is impossible)";
+    case DibProblem::RowsIncomplete:
+      return "the file is damaged (its pixel rows are incomplete)";
+    case DibProblem::IndexOutsideTable:
+      return "the file is damaged (its pixels name colours that its colour table does not hold)";
+    case DibProblem::OutOfMemory:
+      return "there is not enough memory";
+  }
+  return "it is not a picture this program can show";
+}
+
+}  // namespace
+
+CString FileNameOfPath(const char* pathName) {
+  if (!pathName) return CString();
+  const char* name = pathName;
+  for (const char* p = pathName; *p; ++p) {
+    if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  return CString(name);
+}
+
+CString DibProblemMessage(DibProblem problem, const char* pathName) {
+  const char* reason = Reason(problem);
+  if (!reason) return CString();
+  CString text;
+  text.Format("\"%s\" cannot be shown: %s.", FileNameOfPath(pathName).GetString(), reason);
+  return text;
+}

@@ -1,0 +1,13 @@
+// The words a user is shown when a picture is not kept: the file's name and
+// what is wrong with it.
+#pragma once
+
+#include "document/DibAcceptance.h"
+#include "framework/core/String.h"
+
+// The last component of a path (after the last '/' or '\\'), for messages.
+CString FileNameOfPath(const char* pathName);
+
+// `"page.bmp" cannot be shown: the file is damaged (its pixel rows are
+// incomplete).` and the like; empty for DibProblem::None.
+CString DibProblemMessage(DibProblem problem, const char* pathName);

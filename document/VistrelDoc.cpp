@@ -1,0 +1,179 @@
+#include "document/VistrelDoc.h"
+
+#include <cstddef>
+
+#include "document/DibAcceptance.h"
+#include "document/DibProblemMessage.h"
+#include "document/DibSave.h"
+#include "document/GreyReduction.h"
+#include "document/ZoomText.h"
+#include "framework/core/App.h"
+#include "framework/core/ControlBar.h"
+#include "framework/core/File.h"
+#include "framework/core/FrameWnd.h"
+#include "framework/win32/GlobalMemory.h"
+#include "resources/resource.h"
+
+IMPLEMENT_DYNCREATE(CVistrelDoc, CDocument)
+
+BEGIN_MESSAGE_MAP(CVistrelDoc, CDocument)
+  ON_CBN_KILLFOCUS(IDC_ZOOM_BOX, OnZoomBoxKillFocus)
+  ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
+END_MESSAGE_MAP()
+
+CVistrelDoc::CVistrelDoc() : m_hReducedDib(NULL), m_hSourceDib(NULL) {}
+
+CVistrelDoc::~CVistrelDoc() {}
+
+// ---- framework steps ---------------------------------------------------------------
+
+BOOL CVistrelDoc::OnNewDocument() {
+  if (!CDocument::OnNewDocument()) return FALSE;
+  return TRUE;
+}
+
+void CVistrelDoc::DeleteContents() {
+  // The reduction is made from the source, so it goes first.
+  if (m_hReducedDib) {
+    GlobalFree(m_hReducedDib);
+    m_hReducedDib = NULL;
+  }
+  if (m_hSourceDib) {
+    GlobalFree(m_hSourceDib);
+    m_hSourceDib = NULL;
+  }
+  CDocument::DeleteContents();
+}
+
+BOOL CVistrelDoc::OnOpenDocument(LPCTSTR lpszPathName) {
+  DeleteContents();
+
+  // Closed when this returns, on every path; an open or read error passes on
+  // to the framework, which reports it.
+  CFile file(lpszPathName, CFile::modeRead | CFile::shareDenyWrite);
+  m_hSourceDib = ReadPackedDibFile(file);
+  if (!m_hSourceDib) return FALSE;  // not a .bmp file: refused without a word
+
+  auto refuse = [this](const char* text, UINT type) {
+    GlobalFree(m_hSourceDib);
+    m_hSourceDib = NULL;
+    AfxMessageBox(text, type, 0);
+    return FALSE;
+  };
+
+  std::size_t contentSize = PackedDibContentSize(m_hSourceDib);
+  LPSTR lpDib = static_cast<LPSTR>(GlobalLock(m_hSourceDib));
+  if (!lpDib) return refuse(DibProblemMessage(DibProblem::OutOfMemory, lpszPathName), MB_OK | MB_ICONERROR);
+  // Headers longer than 40 bytes are read with the core layout by the
+  // toolkit; in the 40-byte form their colour count is read right.
+  const DibProblem headerProblem = ShortenLongInfoHeader(lpDib, &contentSize);
+  const WORD colorCount = headerProblem == DibProblem::None ? PackedDibColorCount(lpDib) : 0;
+  GlobalUnlock(m_hSourceDib);
+  if (headerProblem != DibProblem::None) {
+    return refuse(DibProblemMessage(headerProblem, lpszPathName), MB_OK | MB_ICONERROR);
+  }
+  if (colorCount != 2) return refuse("Only monochrome bitmaps are supported", MB_OK);
+
+  // A two-colour picture is kept only in the form that the reduction, the
+  // drawing and the view can read without leaving its block.
+  const DibProblem problem = AcceptMonochromeDib(&m_hSourceDib, contentSize);
+  if (problem != DibProblem::None) {
+    return refuse(DibProblemMessage(problem, lpszPathName), MB_OK | MB_ICONERROR);
+  }
+  return TRUE;
+}
+
+BOOL CVistrelDoc::OnSaveDocument(LPCTSTR lpszPathName) {
+  // The source as it is kept: a 12-byte-header file is written with the
+  // equivalent 40-byte header, a top-down one bottom-up.
+  CString error;
+  if (!SavePackedDibReplacing(m_hSourceDib, lpszPathName, &error)) {
+    AfxMessageBox(error, MB_OK | MB_ICONERROR, 0);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CVistrelDoc::CanSave() const { return m_hSourceDib != NULL; }
+
+void CVistrelDoc::OnUpdateFileSave(CCmdUI* pCmdUI) {
+  // Nothing is ever changed, so there is nothing to save over the file itself.
+  pCmdUI->Enable(FALSE);
+}
+
+void CVistrelDoc::Serialize(CArchive& ar) {
+  // Nothing travels through the archive in either direction: the picture is
+  // read in OnOpenDocument and written in OnSaveDocument.
+  if (ar.IsStoring()) {
+  } else {
+  }
+}
+
+// ---- the reduction -----------------------------------------------------------------
+
+void CVistrelDoc::ReduceImage(double f) {
+  if (!m_hSourceDib) return;
+  if (!(f >= 1.0)) return;  // also false for NaN
+  if (m_hReducedDib) {
+    GlobalFree(m_hReducedDib);
+    m_hReducedDib = NULL;
+  }
+
+  LPSTR lpSource = static_cast<LPSTR>(GlobalLock(m_hSourceDib));
+  if (!lpSource) return;
+  // The open step keeps nothing else.
+  ASSERT(ReadField<DWORD>(lpSource) == sizeof(BITMAPINFOHEADER));
+  ASSERT(ReadField<WORD>(lpSource + offsetof(BITMAPINFOHEADER, biBitCount)) == 1);
+  const LONG width = LONG(PackedDibWidth(lpSource));
+  const LONG height = LONG(PackedDibHeight(lpSource));
+  const DWORD stride = (DWORD(width) + 31) / 32 * 4;
+
+  // A reduction whose sizes cannot be represented is taken like an
+  // allocation that fails: the source stays displayed.
+  GreyReductionLayout layout;
+  if (!PlanGreyReduction(width, height, f, &layout)) {
+    GlobalUnlock(m_hSourceDib);
+    return;
+  }
+  HPACKEDDIB hReduced = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
+  if (!hReduced) {
+    GlobalUnlock(m_hSourceDib);
+    return;
+  }
+  LPSTR lpReduced = static_cast<LPSTR>(GlobalLock(hReduced));
+  if (!lpReduced) {
+    GlobalFree(hReduced);
+    GlobalUnlock(m_hSourceDib);
+    return;
+  }
+  BuildGreyReduction(reinterpret_cast<const BYTE*>(lpSource),
+                     reinterpret_cast<const BYTE*>(PackedDibBits(lpSource)), width, height, stride, f, layout,
+                     reinterpret_cast<BYTE*>(lpReduced));
+  GlobalUnlock(m_hSourceDib);
+  GlobalUnlock(hReduced);
+  m_hReducedDib = hReduced;
+}
+
+// ---- the zoom request --------------------------------------------------------------
+
+void CVistrelDoc::OnZoomBoxKillFocus() {
+  // While the main window is being torn down any of these may be gone already.
+  CWnd* pMainWnd = AfxGetMainWnd();
+  if (!pMainWnd || !pMainWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return;
+  CControlBar* pToolBar = static_cast<CFrameWnd*>(pMainWnd)->GetControlBar(AFX_IDW_TOOLBAR);
+  if (!pToolBar) return;
+  CWnd* pZoomBox = pToolBar->GetDlgItem(IDC_ZOOM_BOX);
+  if (!pZoomBox) return;
+
+  CString text;
+  pZoomBox->GetWindowText(text);
+  const double percentage = ReadLeadingNumber(text);
+  ReduceImage(100.0 / percentage);  // 0 gives +infinity: a reduction without pixels
+  UpdateAllViews(NULL, 0, NULL);
+}
+
+// ---- diagnostics -------------------------------------------------------------------
+
+void CVistrelDoc::AssertValid() const { CDocument::AssertValid(); }
+
+void CVistrelDoc::Dump(CDumpContext& dc) const { CDocument::Dump(dc); }
