@@ -1,0 +1,232 @@
+// Device contexts over surfaces, stretching modes, palettes and the call recorder.
+// The bitmap copies are in GdiDibCopy.cpp.
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "framework/win32/Gdi.h"
+#include "framework/win32/GdiDevice.h"
+
+struct HPALETTE__ {
+  std::vector<PALETTEENTRY> entries;
+};
+
+namespace {
+
+// Handles are checked against the live objects, so that a stale or foreign handle
+// gives the failure value instead of reaching freed memory.
+struct Objects {
+  std::mutex mutex;
+  std::unordered_set<HDC__*> deviceContexts;
+  std::unordered_set<HPALETTE__*> palettes;
+};
+
+// Never destroyed: palettes owned by static objects are freed during static
+// destruction.
+Objects& TheObjects() {
+  static auto* objects = new Objects;
+  return *objects;
+}
+
+// The palette a new device context has selected: black and white. It belongs to
+// no caller and is never freed.
+HPALETTE__* DefaultPalette() {
+  static auto* palette = new HPALETTE__{{{0, 0, 0, 0}, {255, 255, 255, 0}}};
+  return palette;
+}
+
+bool IsPalette(Objects& objects, HPALETTE hpal) {
+  return hpal == DefaultPalette() || objects.palettes.count(hpal) != 0;
+}
+
+gdi_testing::CallRecorder& TheRecorder() {
+  static auto* recorder = new gdi_testing::CallRecorder;
+  return *recorder;
+}
+
+void RecordCall(gdi_testing::Call call, HDC hdc, std::vector<std::int64_t> values,
+                HGDIOBJ object, std::int64_t result) {
+  gdi_testing::RecordedCall recorded;
+  recorded.call = call;
+  recorded.hdc = hdc;
+  recorded.values = std::move(values);
+  recorded.object = object;
+  recorded.result = result;
+  gdi_internal::Record(recorded);
+}
+
+}  // namespace
+
+namespace gdi_internal {
+
+HDC__* FindDeviceContext(HDC hdc) {
+  if (hdc == NULL) return nullptr;
+  Objects& objects = TheObjects();
+  std::lock_guard<std::mutex> lock(objects.mutex);
+  return objects.deviceContexts.count(hdc) != 0 ? hdc : nullptr;
+}
+
+bool Recording() { return static_cast<bool>(TheRecorder()); }
+
+void Record(const gdi_testing::RecordedCall& call) {
+  // A copy, so that a recorder may replace itself while it runs.
+  gdi_testing::CallRecorder recorder = TheRecorder();
+  if (recorder) recorder(call);
+}
+
+}  // namespace gdi_internal
+
+HDC CreateSurfaceDC(std::uint32_t* pixels, int width, int height, int strideBytes, POINT origin,
+                    RECT clip) {
+  if (width < 0 || height < 0 || strideBytes < 0 || strideBytes % 4 != 0) return NULL;
+  if (std::int64_t(strideBytes) < std::int64_t(width) * 4) return NULL;
+  if (pixels == nullptr && width > 0 && height > 0) return NULL;
+  const std::int64_t right = std::int64_t(origin.x) + width;
+  const std::int64_t bottom = std::int64_t(origin.y) + height;
+  constexpr std::int64_t kMax = std::numeric_limits<LONG>::max();
+  if (right > kMax || bottom > kMax) return NULL;
+
+  auto* dc = new HDC__;
+  dc->pixels = pixels;
+  dc->strideBytes = strideBytes;
+  dc->origin = origin;
+  dc->writeLeft = std::max<std::int64_t>(origin.x, clip.left);
+  dc->writeTop = std::max<std::int64_t>(origin.y, clip.top);
+  dc->writeRight = std::min<std::int64_t>(right, clip.right);
+  dc->writeBottom = std::min<std::int64_t>(bottom, clip.bottom);
+  // An empty or inverted clip leaves nothing writable.
+  if (dc->writeRight < dc->writeLeft) dc->writeRight = dc->writeLeft;
+  if (dc->writeBottom < dc->writeTop) dc->writeBottom = dc->writeTop;
+  dc->stretchMode = BLACKONWHITE;
+  dc->palette = DefaultPalette();
+
+  Objects& objects = TheObjects();
+  std::lock_guard<std::mutex> lock(objects.mutex);
+  objects.deviceContexts.insert(dc);
+  return dc;
+}
+
+BOOL DeleteSurfaceDC(HDC hdc) {
+  Objects& objects = TheObjects();
+  std::lock_guard<std::mutex> lock(objects.mutex);
+  if (hdc == NULL || objects.deviceContexts.erase(hdc) == 0) return FALSE;
+  delete hdc;
+  return TRUE;
+}
+
+int SetStretchBltMode(HDC hdc, int mode) {
+  int previous = 0;
+  HDC__* dc = gdi_internal::FindDeviceContext(hdc);
+  if (dc != nullptr && mode >= BLACKONWHITE && mode <= HALFTONE) {
+    previous = dc->stretchMode;
+    dc->stretchMode = mode;
+  }
+  if (gdi_internal::Recording()) {
+    RecordCall(gdi_testing::Call::SetStretchBltMode, hdc, {mode}, nullptr, previous);
+  }
+  return previous;
+}
+
+int GetStretchBltMode(HDC hdc) {
+  HDC__* dc = gdi_internal::FindDeviceContext(hdc);
+  return dc != nullptr ? dc->stretchMode : 0;
+}
+
+HPALETTE CreatePalette(const LOGPALETTE* lplgpl) {
+  HPALETTE__* palette = nullptr;
+  if (lplgpl != nullptr && lplgpl->palVersion == 0x300 && lplgpl->palNumEntries > 0) {
+    // The record is variable-length: palNumEntries entries follow its head.
+    const auto* first = reinterpret_cast<const PALETTEENTRY*>(
+        reinterpret_cast<const BYTE*>(lplgpl) + offsetof(LOGPALETTE, palPalEntry));
+    palette = new HPALETTE__{std::vector<PALETTEENTRY>(first, first + lplgpl->palNumEntries)};
+    Objects& objects = TheObjects();
+    std::lock_guard<std::mutex> lock(objects.mutex);
+    objects.palettes.insert(palette);
+  }
+  if (gdi_internal::Recording()) {
+    gdi_testing::RecordedCall recorded;
+    recorded.call = gdi_testing::Call::CreatePalette;
+    recorded.logPalette = lplgpl;
+    recorded.result = reinterpret_cast<std::intptr_t>(palette);
+    gdi_internal::Record(recorded);
+  }
+  return palette;
+}
+
+UINT GetPaletteEntries(HPALETTE hpal, UINT start, UINT count, PALETTEENTRY* entries) {
+  Objects& objects = TheObjects();
+  std::lock_guard<std::mutex> lock(objects.mutex);
+  if (hpal == NULL || !IsPalette(objects, hpal)) return 0;
+  const std::size_t size = hpal->entries.size();
+  if (entries == nullptr) return UINT(size);
+  if (start >= size) return 0;
+  const std::size_t copied = std::min<std::size_t>(count, size - start);
+  std::copy_n(hpal->entries.begin() + start, copied, entries);
+  return UINT(copied);
+}
+
+HPALETTE SelectPalette(HDC hdc, HPALETTE hpal, BOOL bForceBackground) {
+  HPALETTE previous = NULL;
+  {
+    Objects& objects = TheObjects();
+    std::lock_guard<std::mutex> lock(objects.mutex);
+    if (hdc != NULL && objects.deviceContexts.count(hdc) != 0 && hpal != NULL &&
+        IsPalette(objects, hpal)) {
+      previous = hdc->palette;
+      hdc->palette = hpal;
+    }
+  }
+  if (gdi_internal::Recording()) {
+    RecordCall(gdi_testing::Call::SelectPalette, hdc, {bForceBackground}, hpal,
+               reinterpret_cast<std::intptr_t>(previous));
+  }
+  return previous;
+}
+
+HPALETTE GetCurrentPalette(HDC hdc) {
+  HDC__* dc = gdi_internal::FindDeviceContext(hdc);
+  return dc != nullptr ? dc->palette : NULL;
+}
+
+BOOL DeleteObject(HGDIOBJ hObject) {
+  BOOL result = FALSE;
+  {
+    Objects& objects = TheObjects();
+    std::lock_guard<std::mutex> lock(objects.mutex);
+    auto* palette = static_cast<HPALETTE__*>(hObject);
+    if (palette != nullptr && palette == DefaultPalette()) {
+      result = TRUE;
+    } else if (palette != nullptr && objects.palettes.erase(palette) != 0) {
+      for (HDC__* dc : objects.deviceContexts) {
+        if (dc->palette == palette) dc->palette = DefaultPalette();
+      }
+      delete palette;
+      result = TRUE;
+    }
+  }
+  if (gdi_internal::Recording()) {
+    RecordCall(gdi_testing::Call::DeleteObject, NULL, {}, hObject, result);
+  }
+  return result;
+}
+
+namespace gdi_testing {
+
+void SetCallRecorder(CallRecorder recorder) { TheRecorder() = std::move(recorder); }
+
+std::size_t LiveDeviceContextCount() {
+  Objects& objects = TheObjects();
+  std::lock_guard<std::mutex> lock(objects.mutex);
+  return objects.deviceContexts.size();
+}
+
+std::size_t LivePaletteCount() {
+  Objects& objects = TheObjects();
+  std::lock_guard<std::mutex> lock(objects.mutex);
+  return objects.palettes.size();
+}
+
+}  // namespace gdi_testing
