@@ -42,7 +42,12 @@ enum class HandlerSignature {
 };
 
 typedef void (CCmdTarget::*CmdHandler)();
+typedef void (CCmdTarget::*CmdRangeHandler)(UINT);
+typedef void (CCmdTarget::*CmdUIHandler)(CCmdUI*);
+typedef int (CCmdTarget::*CreateHandler)(CREATESTRUCT*);
 
+// One handler field per shape, so that every handler keeps its own type; the
+// signature says which one is set.
 struct MessageMapEntry {
   UINT nMessage;   // WM_COMMAND, WM_CREATE...; 0 ends the table
   int nCode;       // notification code (CN_COMMAND for commands)
@@ -50,6 +55,9 @@ struct MessageMapEntry {
   UINT nLastID;    // the last id of a range (== nID for one id)
   HandlerSignature signature;
   CmdHandler pfn;
+  CmdRangeHandler pfnRange;
+  CmdUIHandler pfnUpdate;
+  CreateHandler pfnCreate;
 };
 
 struct MessageMap {
@@ -100,7 +108,7 @@ class CCmdTarget : public CObject {
   // Finds the entry for (message, code, id) in this object's map chain.
   const MessageMapEntry* FindMessageEntry(UINT nMessage, int nCode, UINT nID) const;
   // Runs a found entry for a command-shaped message.
-  static void CallHandler(CCmdTarget* pTarget, const MessageMapEntry* pEntry, void* pExtra);
+  static void CallHandler(CCmdTarget* pTarget, const MessageMapEntry* pEntry, UINT nID, void* pExtra);
 };
 
 // ---- map macros ------------------------------------------------------------
@@ -112,12 +120,12 @@ class CCmdTarget : public CObject {
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                  \
   const MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
   const MessageMap* theClass::GetThisMessageMap() {                             \
-    typedef theClass ThisClass;                                                 \
-    typedef baseClass TheBaseClass;                                             \
+    using ThisClass [[maybe_unused]] = theClass;                                \
+    using TheBaseClass = baseClass;                                             \
     static const MessageMapEntry entries[] = {
 
 #define END_MESSAGE_MAP()                                                            \
-  {0, 0, 0, 0, HandlerSignature::Void, nullptr}                                      \
+  {0, 0, 0, 0, HandlerSignature::Void, nullptr, nullptr, nullptr, nullptr}             \
   };                                                                                 \
   static const MessageMap messageMap = {&TheBaseClass::GetThisMessageMap, &entries[0]}; \
   return &messageMap;                                                                \
@@ -125,28 +133,31 @@ class CCmdTarget : public CObject {
 
 #define ON_COMMAND(id, memberFxn)                                            \
   {WM_COMMAND, CN_COMMAND, UINT(id), UINT(id), HandlerSignature::Void,       \
-   static_cast<CmdHandler>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
+   static_cast<CmdHandler>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn)), nullptr, nullptr, nullptr},
 
 // The handler is told which command of the range came.
 #define ON_COMMAND_RANGE(id, idLast, memberFxn)                              \
   {WM_COMMAND, CN_COMMAND, UINT(id), UINT(idLast), HandlerSignature::Range,  \
-   reinterpret_cast<CmdHandler>(static_cast<void (ThisClass::*)(UINT)>(&ThisClass::memberFxn))},
+   nullptr, static_cast<CmdRangeHandler>(static_cast<void (ThisClass::*)(UINT)>(&ThisClass::memberFxn)), \
+   nullptr, nullptr},
 
 #define ON_UPDATE_COMMAND_UI(id, memberFxn)                                       \
   {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(id), UINT(id), HandlerSignature::UpdateUI, \
-   reinterpret_cast<CmdHandler>(static_cast<void (ThisClass::*)(CCmdUI*)>(&ThisClass::memberFxn))},
+   nullptr, nullptr,                                                              \
+   static_cast<CmdUIHandler>(static_cast<void (ThisClass::*)(CCmdUI*)>(&ThisClass::memberFxn)), nullptr},
 
 #define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                         \
   {WM_COMMAND, CN_UPDATE_COMMAND_UI, UINT(id), UINT(idLast), HandlerSignature::UpdateUI, \
-   reinterpret_cast<CmdHandler>(static_cast<void (ThisClass::*)(CCmdUI*)>(&ThisClass::memberFxn))},
+   nullptr, nullptr,                                                              \
+   static_cast<CmdUIHandler>(static_cast<void (ThisClass::*)(CCmdUI*)>(&ThisClass::memberFxn)), nullptr},
 
 #define ON_CONTROL(code, id, memberFxn)                                      \
   {WM_COMMAND, int(code), UINT(id), UINT(id), HandlerSignature::Void,        \
-   static_cast<CmdHandler>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn))},
+   static_cast<CmdHandler>(static_cast<void (ThisClass::*)()>(&ThisClass::memberFxn)), nullptr, nullptr, nullptr},
 
 #define ON_CBN_KILLFOCUS(id, memberFxn) ON_CONTROL(CBN_KILLFOCUS, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
 
 #define ON_WM_CREATE()                                                       \
-  {WM_CREATE, 0, 0, 0, HandlerSignature::Create,                             \
-   reinterpret_cast<CmdHandler>(static_cast<int (ThisClass::*)(CREATESTRUCT*)>(&ThisClass::OnCreate))},
+  {WM_CREATE, 0, 0, 0, HandlerSignature::Create, nullptr, nullptr, nullptr,  \
+   static_cast<CreateHandler>(static_cast<int (ThisClass::*)(CREATESTRUCT*)>(&ThisClass::OnCreate))},

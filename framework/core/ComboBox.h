@@ -40,6 +40,7 @@ class CComboBox : public CWnd {
 
  protected:
   std::unique_ptr<NativeWindow> CreateNative(NativeBackend& backend, const NativeCreateParams& params) override;
+  void OnKillFocus() override;
 
   // Without a native the list lives here.
   std::vector<CString> m_items;

@@ -31,17 +31,17 @@ class CDialog : public CWnd {
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
   UINT GetTemplateID() const { return m_nIDTemplate; }
 
-  // Push buttons: IDOK → OnOK, IDCANCEL → OnCancel, then the map.
-  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
-
  protected:
   virtual void DoDataExchange(CDataExchange* pDX) { (void)pDX; }
   virtual void OnOK();      // base: UpdateData(TRUE), then EndDialog(IDOK)
   virtual void OnCancel();  // base: EndDialog(IDCANCEL)
 
   UINT m_nIDTemplate;
-  CWnd* m_pParentWnd = nullptr;
+  CWnd* m_pDialogParent = nullptr;  // NULL: the main window
   int m_nModalResult = -1;
   BOOL m_bInModal = FALSE;
   NativeDialog* m_pNativeDialog = nullptr;
+
+  // IDOK → OnOK, IDCANCEL → OnCancel (OK, Escape, the close box).
+  DECLARE_MESSAGE_MAP()
 };

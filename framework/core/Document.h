@@ -83,6 +83,12 @@ class CDocument : public CCmdTarget {
   CDocTemplate* m_pDocTemplate = nullptr;
   std::vector<CView*> m_viewList;
 
+ public:
+  // Documents the template made delete themselves when closed.
+  BOOL m_bAutoDelete = FALSE;
+
+ protected:
+
   friend class CDocTemplate;
   DECLARE_MESSAGE_MAP()
 };
@@ -122,6 +128,11 @@ class CDocTemplate : public CCmdTarget {
   CFrameWnd* CreateNewFrame(CDocument* pDoc);
   // The document's title for an untitled document ("Untitled").
   void SetDefaultTitle(CDocument* pDoc);
+  // An untitled document without a path (New, or an Open that failed after the
+  // contents were discarded).
+  void MakeUntitled(CDocument* pDoc);
+  void ConnectDocument(CDocument* pDoc) { pDoc->m_pDocTemplate = this; }
+  static void DisconnectDocument(CDocument* pDoc) { pDoc->m_pDocTemplate = nullptr; }
 
   UINT m_nIDResource;
   const CRuntimeClass* m_pDocClass;

@@ -68,6 +68,8 @@ class CFrameWnd : public CWnd {
 
   // Routing: view → document → frame → application.
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
+  // WM_DROPFILES carries a const std::vector<CString>* in lParam.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   NativeFrame* GetNativeFrame() const;
 
   // The recent-file list changed: the native menu shows it again.

@@ -11,6 +11,9 @@
 //   window's Create runs and owns it (std::unique_ptr). Destroying it destroys
 //   the desktop window. Core destroys the natives of a window's children before
 //   the window's own native.
+// - A new native starts hidden. Core shows it (Show) once the window is fully
+//   made: a child with WS_VISIBLE right after its creation, the main frame when
+//   the program shows it.
 // - A native object may be destroyed from inside a call that it made into core
 //   (a close request, a command that closes the window): the backend defers the
 //   real widget deletion to its event loop and makes no call into core for that

@@ -18,7 +18,9 @@ void SetMessageBoxHandler(std::function<int(const CString& text, UINT type)> han
 // The Open / Save As dialog: TRUE and a path, or FALSE (cancelled).
 void SetFileDialogHandler(std::function<BOOL(const NativeFileDialogRequest& request, CString& path)> handler);
 // CDialog::DoModal without a desktop: called after OnInitDialog; its answer is
-// DoModal's result. Without a handler the dialog is cancelled.
+// the button pressed (IDOK, IDCANCEL...), handled as the dialog's command; a
+// dialog still open after it is cancelled. Without a handler the dialog is
+// cancelled.
 void SetDialogHandler(std::function<int(CDialog& dialog)> handler);
 // The store SetRegistryKey opens when no backend is installed (default: a fresh
 // MemorySettingsStore each time).

@@ -28,11 +28,13 @@ class CView : public CWnd {
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
   // Paints through a device context over hdc (what the backend's Paint brings).
   void PaintWith(HDC hdc, const RECT& rect);
+  // WM_PAINT carries the device context in wParam and the rectangle in lParam.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpcs) override;
-  void OnPaint() override;
   void OnSetFocus() override;
+  void OnDestroy() override;
   void PostNcDestroy() override;
   std::unique_ptr<NativeWindow> CreateNative(NativeBackend& backend, const NativeCreateParams& params) override;
 

@@ -134,6 +134,8 @@ class CWnd : public CCmdTarget {
   void DragAcceptFiles(BOOL bAccept = TRUE);
   // Without a backend: whether Invalidate ran since the last paint (tests).
   BOOL IsInvalidated() const { return m_bInvalid; }
+  // TRUE from the start of DestroyWindow on.
+  BOOL IsBeingDestroyed() const { return m_bDestroying; }
 
   // The native counterpart, or NULL (no backend, or not created).
   NativeWindow* GetNative() const { return m_pNative.get(); }
@@ -149,6 +151,7 @@ class CWnd : public CCmdTarget {
   virtual void OnPaint();
   virtual void OnSize(UINT nType, int cx, int cy) { (void)nType; (void)cx; (void)cy; }
   virtual void OnSetFocus() {}
+  virtual void OnKillFocus() {}
   // Last step of DestroyWindow; deletes this when m_bAutoDelete.
   virtual void PostNcDestroy();
   // Makes this window's native; the base makes a plain child (or nothing for a
@@ -166,9 +169,14 @@ class CWnd : public CCmdTarget {
   RECT m_rect{};  // in the parent's client coordinates
   BOOL m_bCreated = FALSE;
   BOOL m_bInvalid = FALSE;
+  BOOL m_bDestroying = FALSE;
   std::unique_ptr<NativeWindow> m_pNative;
 
   friend struct WindowAccess;
+
+ private:
+  // The window's teardown without the virtual steps (used by the destructor).
+  void ReleaseWindow();
   DECLARE_MESSAGE_MAP()
 };
 

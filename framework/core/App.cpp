@@ -1,0 +1,358 @@
+#include "framework/core/App.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "framework/core/File.h"
+#include "framework/core/FrameWnd.h"
+#include "framework/core/Native.h"
+#include "framework/core/Resources.h"
+#include "framework/core/TestingSeams.h"
+#include "framework/core/Window.h"
+
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+  ON_COMMAND(ID_APP_EXIT, OnAppExit)
+  ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, OnOpenRecentFile)
+  ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The application object. A plain pointer in a function, so that the static
+// application object can register itself during static initialisation.
+CWinApp*& CurrentApp() {
+  static CWinApp* app = nullptr;
+  return app;
+}
+
+}  // namespace
+
+CWinApp* AfxGetApp() { return CurrentApp(); }
+
+CWnd* AfxGetMainWnd() {
+  CWinApp* app = AfxGetApp();
+  if (app == nullptr) return nullptr;
+  CWnd* main = app->m_pMainWnd;
+  // A main window on its way out is not found any more.
+  if (main == nullptr || !IsLiveWindow(main) || main->IsBeingDestroyed()) return nullptr;
+  return main;
+}
+
+void CWinApp::Construct(LPCTSTR lpszAppName, const ResourceTable* pResources) {
+  if (pResources != nullptr) SetResourceTable(pResources);
+  if (lpszAppName != nullptr) {
+    m_strAppName = lpszAppName;
+  } else {
+    LoadResourceString(AFX_IDS_APP_TITLE, m_strAppName);
+  }
+  m_pszAppName = m_strAppName.GetString();
+  if (CurrentApp() != nullptr) TRACE("A second application object replaces the first\n");
+  CurrentApp() = this;
+}
+
+CWinApp::~CWinApp() {
+  m_templates.clear();
+  if (CurrentApp() == this) CurrentApp() = nullptr;
+}
+
+// ---- start and end ----------------------------------------------------------------------------
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::ExitInstance() {
+  SaveStdProfileSettings();
+  return 0;
+}
+
+int CWinApp::Run() {
+  if (NativeBackend* backend = GetNativeBackend()) backend->RunMessageLoop();
+  // The loop may also end while the main window still exists (the desktop
+  // session ends): close it, so the document is closed as usual.
+  if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_CLOSE);
+  return ExitInstance();
+}
+
+BOOL CWinApp::OnIdle(LONG) { return FALSE; }
+
+// ---- settings -----------------------------------------------------------------------------------
+
+void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey) {
+  m_strRegistryKey = lpszRegistryKey;
+  m_pszRegistryKey = m_strRegistryKey.GetString();
+  m_pSettings.reset();
+  GetSettingsStore();
+}
+
+SettingsStore* CWinApp::GetSettingsStore() {
+  if (!m_pSettings) {
+    if (NativeBackend* backend = GetNativeBackend()) m_pSettings = backend->OpenSettings(m_strRegistryKey, m_strAppName);
+    if (!m_pSettings) m_pSettings = framework_testing::TestSettingsStore();
+    if (!m_pSettings) m_pSettings = std::make_shared<MemorySettingsStore>();
+  }
+  return m_pSettings.get();
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
+  if (nMaxMRU == 0) {
+    m_pRecentFileList.reset();
+    return;
+  }
+  m_pRecentFileList = std::make_unique<CRecentFileList>(nMaxMRU);
+  m_pRecentFileList->ReadList(*GetSettingsStore());
+}
+
+void CWinApp::SaveStdProfileSettings() {
+  if (!m_pRecentFileList) return;
+  SettingsStore* store = GetSettingsStore();
+  m_pRecentFileList->WriteList(*store);
+  store->Flush();
+}
+
+CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
+  CString value;
+  if (lpszSection == nullptr || lpszEntry == nullptr) return CString(lpszDefault);
+  if (!GetSettingsStore()->ReadString(lpszSection, lpszEntry, value)) return CString(lpszDefault);
+  return value;
+}
+
+BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue) {
+  if (lpszSection == nullptr || lpszEntry == nullptr) return FALSE;
+  if (lpszValue == nullptr) {
+    GetSettingsStore()->RemoveEntry(lpszSection, lpszEntry);
+  } else {
+    GetSettingsStore()->WriteString(lpszSection, lpszEntry, lpszValue);
+  }
+  return TRUE;
+}
+
+UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault) {
+  CString text = GetProfileString(lpszSection, lpszEntry, nullptr);
+  if (text.IsEmpty()) return UINT(nDefault);
+  errno = 0;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  // A damaged entry reads as absent.
+  if (errno != 0 || end == text.GetString() || *end != '\0' || value < INT_MIN || value > UINT_MAX) {
+    return UINT(nDefault);
+  }
+  return UINT(value);
+}
+
+BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue) {
+  CString text;
+  text.Format("%d", nValue);
+  return WriteProfileString(lpszSection, lpszEntry, text);
+}
+
+void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName) {
+  if (!m_pRecentFileList) return;
+  m_pRecentFileList->Add(lpszPathName);
+  if (CWnd* main = AfxGetMainWnd(); main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
+    static_cast<CFrameWnd*>(main)->OnRecentFilesChanged();
+  }
+}
+
+// ---- templates and documents ------------------------------------------------------------------
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+  if (pTemplate != nullptr) m_templates.emplace_back(pTemplate);
+}
+
+CDocTemplate* CWinApp::GetFirstDocTemplate() const {
+  return m_templates.empty() ? nullptr : m_templates.front().get();
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName) {
+  CDocTemplate* pTemplate = GetFirstDocTemplate();
+  if (pTemplate == nullptr || lpszFileName == nullptr) {
+    TRACE("OpenDocumentFile: no document template\n");
+    return nullptr;
+  }
+  return pTemplate->OpenDocumentFile(lpszFileName);
+}
+
+BOOL CWinApp::DoPromptFileName(CString& fileName, LPCTSTR lpszTitle, BOOL bOpenFileDialog, CDocTemplate* pTemplate) {
+  NativeFileDialogRequest request;
+  request.bOpen = bOpenFileDialog;
+  request.strTitle = lpszTitle ? lpszTitle : (bOpenFileDialog ? "Open" : "Save As");
+  request.strFileName = bOpenFileDialog ? CString() : fileName;
+  // One filter per template from its document string ("Bitmap Files (*.bmp)",
+  // ".bmp"), then all files. The first filter's extension is the default one.
+  for (const auto& t : m_templates) {
+    if (pTemplate != nullptr && t.get() != pTemplate) continue;
+    CString name, ext;
+    if (t->GetDocString(name, CDocTemplate::filterName) && !name.IsEmpty() &&
+        t->GetDocString(ext, CDocTemplate::filterExt) && !ext.IsEmpty()) {
+      request.filters.push_back(NativeFileFilter{name, CString("*") + ext});
+      if (request.strDefaultExt.IsEmpty()) request.strDefaultExt = ext;
+    }
+  }
+  request.filters.push_back(NativeFileFilter{"All Files (*.*)", "*"});
+
+  CString path;
+  BOOL chosen = FALSE;
+  if (const auto& handler = framework_testing::FileDialogHandler()) {
+    chosen = handler(request, path);
+  } else if (NativeBackend* backend = GetNativeBackend()) {
+    CWnd* main = AfxGetMainWnd();
+    chosen = backend->RunFileDialog(main ? main->GetNative() : nullptr, request, path);
+  }
+  if (!chosen || path.IsEmpty()) return FALSE;
+  fileName = path;
+  return TRUE;
+}
+
+// ---- command line ---------------------------------------------------------------------------------
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+  for (std::size_t i = 0; i < m_args.size(); ++i) {
+    const CString& arg = m_args[i];
+    BOOL bFlag = arg.GetLength() > 1 && arg.GetAt(0) == '-';
+    BOOL bLast = i + 1 == m_args.size();
+    rCmdInfo.ParseParam(bFlag ? arg.GetString() + 1 : arg.GetString(), bFlag, bLast);
+  }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+  BOOL bResult = TRUE;
+  switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+      // The application's map decides what File New is.
+      if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr)) OnFileNew();
+      break;
+    case CCommandLineInfo::FileOpen:
+      try {
+        if (OpenDocumentFile(rCmdInfo.m_strFileName) == nullptr) bResult = FALSE;
+      } catch (CException* e) {
+        // Start-up is no command that could report it: report it here and go
+        // on with an empty document rather than end.
+        ReportException(e);
+        e->Delete();
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr)) OnFileNew();
+      }
+      break;
+    default:
+      break;
+  }
+  if (AfxGetMainWnd() == nullptr) return FALSE;
+  return bResult;
+}
+
+// ---- commands --------------------------------------------------------------------------------------
+
+void CWinApp::OnFileNew() {
+  CDocTemplate* pTemplate = GetFirstDocTemplate();
+  if (pTemplate == nullptr) {
+    TRACE("File New: no document template\n");
+    return;
+  }
+  pTemplate->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen() {
+  CString path;
+  if (!DoPromptFileName(path, "Open", TRUE, nullptr)) return;
+  OpenDocumentFile(path);
+}
+
+void CWinApp::OnAppExit() {
+  if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_CLOSE);
+}
+
+void CWinApp::OnOpenRecentFile(UINT nID) {
+  if (!m_pRecentFileList) return;
+  int index = int(nID) - int(ID_FILE_MRU_FILE1);
+  if (index < 0 || index >= m_pRecentFileList->GetCount()) return;
+  CString path = (*m_pRecentFileList)[index];
+  BOOL bOpened = FALSE;
+  try {
+    bOpened = OpenDocumentFile(path) != nullptr;
+  } catch (CException* e) {
+    ReportException(e);
+    e->Delete();
+  }
+  if (!bOpened) {
+    // An entry that no longer opens leaves the list. The open may have
+    // changed the list; find the entry again by its path.
+    for (int i = 0; i < m_pRecentFileList->GetCount(); ++i) {
+      if ((*m_pRecentFileList)[i] == path) {
+        m_pRecentFileList->Remove(i);
+        break;
+      }
+    }
+    if (CWnd* main = AfxGetMainWnd(); main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
+      static_cast<CFrameWnd*>(main)->OnRecentFilesChanged();
+    }
+  }
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
+  pCmdUI->Enable(m_pRecentFileList && m_pRecentFileList->GetCount() > 0);
+}
+
+void CWinApp::ReportException(CException* e) {
+  if (e == nullptr) return;
+  AfxMessageBox(e->GetErrorMessage(), MB_OK);
+}
+
+// ---- message boxes ------------------------------------------------------------------------------------
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
+  CString text(lpszText);
+  if (const auto& handler = framework_testing::MessageBoxHandler()) return handler(text, nType);
+  CWinApp* app = AfxGetApp();
+  CString caption = app && app->m_pszAppName ? app->m_pszAppName : "";
+  if (NativeBackend* backend = GetNativeBackend()) {
+    CWnd* main = AfxGetMainWnd();
+    return backend->MessageBox(main ? main->GetNative() : nullptr, text, caption, nType);
+  }
+  // No desktop to show it on: the text goes to standard error, and the
+  // answer is the box's first button.
+  std::fprintf(stderr, "%s: %s\n", caption.GetString(), text.GetString());
+  switch (nType & 0x0F) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+      return IDYES;
+    default:
+      return IDOK;
+  }
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
+  CString text;
+  if (!LoadResourceString(nIDPrompt, text)) TRACE("AfxMessageBox: no string %u\n", nIDPrompt);
+  return AfxMessageBox(text, nType, nIDHelp == UINT(-1) ? nIDPrompt : nIDHelp);
+}
+
+// ---- the main routine ----------------------------------------------------------------------------------
+
+int AfxWinMain(int argc, char** argv) {
+  CWinApp* app = AfxGetApp();
+  if (app == nullptr) {
+    std::fprintf(stderr, "No application object\n");
+    return 1;
+  }
+  if (NativeBackend* backend = GetNativeBackend()) backend->Initialize(argc, argv);
+  std::vector<CString> args;
+  for (int i = 1; i < argc; ++i) {
+    if (argv != nullptr && argv[i] != nullptr) args.emplace_back(argv[i]);
+  }
+  app->SetArguments(std::move(args));
+
+  BOOL bStarted = FALSE;
+  try {
+    bStarted = app->InitInstance();
+  } catch (CException* e) {
+    app->ReportException(e);
+    e->Delete();
+  }
+  if (!bStarted) {
+    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_CLOSE);
+    app->ExitInstance();
+    return 1;
+  }
+  return app->Run();
+}
