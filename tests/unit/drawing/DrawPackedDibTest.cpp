@@ -59,6 +59,8 @@ struct PathCase {
   std::vector<std::int64_t> expectedValues;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 class DrawPath : public DrawPackedDibTest, public testing::WithParamInterface<PathCase> {};
 
 TEST_P(DrawPath, PassesTheArgumentsOfItsPath) {

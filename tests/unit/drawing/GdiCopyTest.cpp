@@ -49,6 +49,8 @@ struct OneToOneCase {
   int expectedLines;
 };
 
+void PrintTo(const OneToOneCase& c, std::ostream* os) { *os << c.name; }
+
 // The model: device pixel (X, Y) shows bitmap pixel (xSrc + X - xDest, row
 // ySrc + h - 1 - (Y - yDest)) when that lies in the rectangle, the bitmap, the band
 // of scan lines and the clip; otherwise it keeps the guard.
