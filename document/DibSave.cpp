@@ -52,8 +52,9 @@ fs::path FreeTemporaryPath(const fs::path& target) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(generator()));
     fs::path candidate = folder / ("." + target.filename().string() + suffix);
+    // A missing folder also reads "not found": the open then says so.
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(candidate, ec)) && !ec) return candidate;
+    if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found) return candidate;
   }
   return {};
 }
