@@ -156,6 +156,7 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, const RECT*) 
     default: break;
   }
   if (side == 0) side = pBar->GetBarStyle() & allowed;
+  if (side == 0) side = allowed;
   for (DWORD s : {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT}) {
     if (side & s) {
       side = s;

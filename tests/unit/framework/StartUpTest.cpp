@@ -1,0 +1,96 @@
+// The command line and start-up: no argument gives File New, one path opens it.
+#include <filesystem>
+
+#include "FrameworkFixture.h"
+
+namespace framework_test {
+namespace {
+
+struct ParseCase {
+  const char* name;
+  std::vector<const char*> args;
+  int shellCommand;
+  const char* fileName;
+};
+
+TEST(CommandLineTest, NoArgumentIsNewOnePathIsOpen) {
+  const ParseCase cases[] = {
+      {"none", {}, CCommandLineInfo::FileNew, ""},
+      {"one path", {"/p/page.bmp"}, CCommandLineInfo::FileOpen, "/p/page.bmp"},
+      {"a name with blanks", {"my page.bmp"}, CCommandLineInfo::FileOpen, "my page.bmp"},
+      {"switches are nobody's", {"-x", "--y"}, CCommandLineInfo::FileNew, ""},
+      {"the first path counts", {"/p/a.bmp", "/p/b.bmp"}, CCommandLineInfo::FileOpen, "/p/a.bmp"},
+  };
+  for (const ParseCase& c : cases) {
+    CWinApp app;
+    std::vector<CString> args(c.args.begin(), c.args.end());
+    app.SetArguments(args);
+    CCommandLineInfo info;
+    app.ParseCommandLine(info);
+    EXPECT_EQ(info.m_nShellCommand, c.shellCommand) << c.name;
+    EXPECT_EQ(info.m_strFileName, c.fileName) << c.name;
+  }
+}
+
+class StartUpTest : public FrameworkTest {
+ protected:
+  BOOL Process(std::vector<CString> args) {
+    app->SetArguments(std::move(args));
+    CCommandLineInfo info;
+    app->ParseCommandLine(info);
+    return app->ProcessShellCommand(info);
+  }
+  CString WindowTitle() const {
+    CString title;
+    MainFrame()->GetWindowText(title);
+    return title;
+  }
+};
+
+TEST_F(StartUpTest, NoArgumentStartsWithAnUntitledDocument) {
+  EXPECT_TRUE(Process({}));
+  ASSERT_NE(MainFrame(), nullptr);
+  EXPECT_EQ(app->m_pMainWnd, MainFrame());
+  EXPECT_EQ(WindowTitle(), "Untitled - Vistrel");
+  EXPECT_STREQ(app->m_pszAppName, "Vistrel");
+}
+
+TEST_F(StartUpTest, OnePathIsOpenedAndRecorded) {
+  EXPECT_TRUE(Process({"/p/page.bmp"}));
+  ASSERT_NE(MainFrame(), nullptr);
+  EXPECT_EQ(WindowTitle(), "page.bmp - Vistrel");
+  EXPECT_EQ((*app->GetRecentFileList())[0], "/p/page.bmp");
+}
+
+TEST_F(StartUpTest, RefusedFileEndsTheStart) {
+  TestDoc::s_openMode = TestDoc::OpenMode::Refuse;
+  EXPECT_FALSE(Process({"/p/colour.bmp"}));
+  EXPECT_EQ(MainFrame(), nullptr);
+  EXPECT_EQ(app->GetFirstDocTemplate()->GetDocument(), nullptr);
+}
+
+TEST_F(StartUpTest, FileThatCannotBeOpenedIsReportedAndStartGoesOnEmpty) {
+  TestDoc::s_openMode = TestDoc::OpenMode::ReadFile;
+  std::string missing = (std::filesystem::temp_directory_path() / "vistrel-no-such-file.bmp").string();
+  EXPECT_TRUE(Process({CString(missing.c_str())}));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].text.str().find(missing), std::string::npos) << messages[0].text.str();
+  ASSERT_NE(MainFrame(), nullptr);
+  EXPECT_EQ(WindowTitle(), "Untitled - Vistrel");
+  EXPECT_EQ(app->GetRecentFileList()->GetCount(), 0);
+}
+
+TEST_F(StartUpTest, AfxWinMainEndsWhenInitInstanceFails) {
+  // Without a desktop the loop returns at once; a failed start gives 1.
+  struct FailingApp : TestApp {
+    BOOL InitInstance() override { return FALSE; }
+  };
+  app.reset();
+  FailingApp failing;
+  char name[] = "vistrel";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(AfxWinMain(1, argv), 1);
+}
+
+}  // namespace
+}  // namespace framework_test
