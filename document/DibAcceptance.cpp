@@ -142,11 +142,15 @@ std::size_t PackedDibContentSize(HPACKEDDIB hDib) {
 
 DibProblem ShortenLongInfoHeader(LPSTR lpDib, std::size_t* contentSize) {
   if (!lpDib || !contentSize) return DibProblem::HeaderIncomplete;
-  // The reader's blocks have 14 spare bytes, so the size field is inside the
-  // block even for the shortest file.
+  // The reader's blocks have 14 spare zero bytes, so the size field is inside
+  // the block even for the shortest file, and so are the core layout's fields.
   const DWORD headerSize = ReadField<DWORD>(lpDib);
   if (headerSize == kInfoHeaderSize) {
-    return *contentSize < kInfoHeaderSize ? DibProblem::HeaderIncomplete : DibProblem::None;
+    // The count is taken from biBitCount and biClrUsed as they lie in the
+    // block; past its end there is nothing to take it from. A header cut
+    // short but still countable is told apart after the count.
+    const std::size_t countEnd = offsetof(BITMAPINFOHEADER, biClrUsed) + sizeof(DWORD);
+    return *contentSize + kFileHeaderSize < countEnd ? DibProblem::HeaderIncomplete : DibProblem::None;
   }
   if (!IsLongInfoHeaderSize(headerSize)) return DibProblem::None;
   if (*contentSize < headerSize) return DibProblem::HeaderIncomplete;

@@ -38,8 +38,9 @@ std::size_t PackedDibContentSize(HPACKEDDIB hDib);
 // shrinks by the bytes dropped. The toolkit reads every header size but 40 with
 // the core layout, so without this a monochrome file written by today's tools
 // would give a colour count of 0. Any other block is left as it is.
-// HeaderIncomplete when a 40-byte or longer info header does not fit in
-// *contentSize (the count would be read from bytes the file does not have).
+// HeaderIncomplete when a longer info header does not fit in *contentSize, or
+// when the count fields of a 40-byte header lie past the end of the block (the
+// reader's blocks are 14 bytes longer than *contentSize).
 DibProblem ShortenLongInfoHeader(LPSTR lpDib, std::size_t* contentSize);
 
 // Runs once the colour count is 2. Checks the picture and brings it into the
