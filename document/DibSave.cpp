@@ -124,8 +124,14 @@ BOOL SavePackedDibReplacing(HPACKEDDIB hDib, const char* pathName, CString* erro
     throw;
   }
 
-  // The whole file is on the disk: now it takes the target's place.
+  // The new file takes over the permissions of the one it replaces (a file
+  // the user made read-only for others stays so).
   std::error_code ec;
+  const fs::file_status old = fs::status(target, ec);
+  if (!ec && fs::is_regular_file(old)) fs::permissions(temporary, old.permissions(), ec);
+
+  // The whole file is on the disk: now it takes the target's place.
+  ec.clear();
   fs::rename(temporary, target, ec);
   if (ec) {
     RemoveQuietly(temporary);

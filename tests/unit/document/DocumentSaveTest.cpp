@@ -67,6 +67,16 @@ TEST_F(DocumentSaveTest, SavedFileReadsBackAsTheSourcePicture) {
   }
 }
 
+TEST_F(DocumentSaveTest, ReplacedFileKeepsItsPermissions) {
+  ASSERT_TRUE(OpenBytes(picture.Into(DibBuilder::Info(37, 5, 1)).BuildFile()));
+  TempFile target(Bytes(10, 1));
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(target.path(), mode);
+  ASSERT_TRUE(doc.OnSaveDocument(target.c_str()));
+  EXPECT_EQ(fs::status(target.path()).permissions(), mode);
+  EXPECT_EQ(target.Read().size(), 14u + 88u);
+}
+
 TEST_F(DocumentSaveTest, TargetThatCannotBeWrittenIsLeftAsItWas) {
   ASSERT_TRUE(OpenBytes(picture.Into(DibBuilder::Info(37, 5, 1)).BuildFile()));
   TempFile place(Bytes{1, 2, 3});  // a plain file where a folder is expected
