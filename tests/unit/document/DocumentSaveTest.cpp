@@ -33,14 +33,16 @@ class DocumentSaveTest : public DocumentTest {
 };
 
 TEST_F(DocumentSaveTest, SavedFileReadsBackAsTheSourcePicture) {
-  // A core-header top-down original is kept, and so saved, in the 40-byte form.
+  // Core-header and top-down originals are kept, and so saved, in the 40-byte
+  // bottom-up form.
   const struct {
     const char* name;
     Bytes file;
   } originals[] = {
       {"40-byte header", picture.Into(DibBuilder::Info(37, 5, 1)).BuildFile()},
       {"core header", picture.Into(DibBuilder::Core(37, 5, 1)).BuildFile()},
-      {"top-down, 124-byte header", AsFile(WithLongInfoHeader(picture.Into(DibBuilder::Info(37, -5, 1)).Build(), 124), 132)},
+      {"top-down, 124-byte header",
+       AsFile(WithLongInfoHeader(picture.Into(DibBuilder::Info(37, -5, 1)).Build(), 124), 132)},
   };
   for (const auto& original : originals) {
     SCOPED_TRACE(original.name);
