@@ -35,13 +35,17 @@ class CDocument : public CCmdTarget {
   // ---- steps the framework calls; documents override them -----------------
   // Base: DeleteContents, clears the modified flag, TRUE.
   virtual BOOL OnNewDocument();
-  // Base: DeleteContents, then loads through Serialize.
+  // Base: opens the file (CFileException when it cannot: the framework
+  // reports it), DeleteContents, then loads through Serialize.
   virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);
-  // Base: stores through Serialize into the file.
+  // Base: stores through Serialize into a new file beside the target, which
+  // then replaces the target in one step; a failure is reported by name and
+  // leaves the target as it was.
   virtual BOOL OnSaveDocument(LPCTSTR lpszPathName);
   // Base: nothing.
   virtual void DeleteContents();
-  // Base: DeleteContents, then the frames of its views are closed.
+  // Base: DeleteContents, then the frames of its views are destroyed, then
+  // the document itself when the template made it.
   virtual void OnCloseDocument();
   virtual void Serialize(CArchive& ar);
   // The state of the Save and Save As commands; base: enabled.
