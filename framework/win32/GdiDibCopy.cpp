@@ -27,6 +27,9 @@ struct DibSource {
   // reach no further), each as a surface pixel.
   unsigned colorCount = 0;
   std::uint32_t colors[256] = {};
+  // 8 bits whose table is the grey ramp (entry i is grey level i), the form of the
+  // document's reduction.
+  bool greyRamp = false;
 
   bool Paletted() const { return bitCount <= 8; }
   // Some index the pixels can hold has no entry: the copied area must be checked.
@@ -74,6 +77,10 @@ bool DescribeDib(const BITMAPINFO* info, UINT usage, DibSource& dib) {
       const BYTE* entry = header + size;
       for (unsigned i = 0; i < dib.colorCount; ++i, entry += entrySize) {
         dib.colors[i] = SurfacePixel(entry[2], entry[1], entry[0]);
+      }
+      dib.greyRamp = dib.bitCount == 8 && dib.colorCount == 256;
+      for (unsigned i = 0; i < dib.colorCount && dib.greyRamp; ++i) {
+        dib.greyRamp = dib.colors[i] == SurfacePixel(BYTE(i), BYTE(i), BYTE(i));
       }
       break;
     }
@@ -180,7 +187,31 @@ void ConvertRun(const DibSource& dib, const ExpandTables& tables, const BYTE* ro
     case 8: {
       const BYTE* source = row + x;
       const std::uint32_t* colors = dib.colors;
-      for (std::int64_t i = 0; i < n; ++i) out[i] = colors[source[i]];
+      std::int64_t i = 0;
+      if (dib.greyRamp) {
+        // Entry i is grey level i: computed, so the compiler can work on many
+        // pixels at once.
+        for (; i < n; ++i) {
+          const std::uint32_t grey = source[i];
+          out[i] = kOpaque | grey << 16 | grey << 8 | grey;
+        }
+        break;
+      }
+      // Eight indices per load: the loop is bound by the table look-ups, not by
+      // the byte loads.
+      for (; i + 8 <= n; i += 8) {
+        std::uint64_t indices;
+        std::memcpy(&indices, source + i, 8);
+        out[i] = colors[indices & 0xFF];
+        out[i + 1] = colors[(indices >> 8) & 0xFF];
+        out[i + 2] = colors[(indices >> 16) & 0xFF];
+        out[i + 3] = colors[(indices >> 24) & 0xFF];
+        out[i + 4] = colors[(indices >> 32) & 0xFF];
+        out[i + 5] = colors[(indices >> 40) & 0xFF];
+        out[i + 6] = colors[(indices >> 48) & 0xFF];
+        out[i + 7] = colors[indices >> 56];
+      }
+      for (; i < n; ++i) out[i] = colors[source[i]];
       break;
     }
     case 24: {

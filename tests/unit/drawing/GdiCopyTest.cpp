@@ -143,6 +143,29 @@ TEST(OneToOneCopy, ReadsCoreHeaderTables) {
   EXPECT_EQ(surface.At(1, 0), 0xFF112233u);
 }
 
+TEST(OneToOneCopy, GreyRampAndATableOneEntryAwayFromIt) {
+  // The grey ramp is computed rather than looked up; a table that differs from it
+  // in one entry must still be looked up.
+  for (const bool altered : {false, true}) {
+    SCOPED_TRACE(altered ? "entry 200 altered" : "grey ramp");
+    std::vector<DWORD> greys;
+    for (DWORD i = 0; i < 256; ++i) greys.push_back(i * 0x010101);
+    if (altered) greys[200] = 0x00FF0000;
+    Dib dib = test_dib::InfoDib(40, 2, 8, greys);
+    dib.Build();
+    for (std::size_t row = 0; row < 2; ++row) {
+      for (int x = 0; x < 40; ++x) dib.Set(x, row, std::uint32_t(190 + x / 2));
+    }
+    TestSurface surface(40, 2);
+    ASSERT_EQ(SetDIBitsToDevice(surface.dc(), 0, 0, 40, 2, 0, 0, 0, 2, Bits(dib), Info(dib),
+                                DIB_RGB_COLORS),
+              2);
+    for (int x = 0; x < 40; ++x) {
+      ASSERT_EQ(surface.At(x, 0), 0xFF000000u | greys[std::size_t(190 + x / 2)]) << x;
+    }
+  }
+}
+
 TEST(OneToOneCopy, RefusesWhatItCannotDraw) {
   struct Refusal {
     const char* name;
