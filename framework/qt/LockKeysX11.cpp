@@ -1,0 +1,61 @@
+// Qt first: the X headers define macros (None, Bool, KeyPress...) that Qt's
+// headers use as names.
+#include "framework/qt/LockKeys.h"
+
+#include <QGuiApplication>
+
+#if defined(VISTREL_HAVE_XKB) && QT_CONFIG(xcb)
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+struct IndicatorAtoms {
+  Display* display = nullptr;
+  Atom capsLock = 0;
+  Atom numLock = 0;
+  Atom scrollLock = 0;
+};
+
+bool ReadIndicator(Display* display, Atom atom, bool& on) {
+  int state = 0;
+  if (atom == 0 || !XkbGetNamedIndicator(display, atom, nullptr, &state, nullptr, nullptr)) return false;
+  on = state != 0;
+  return true;
+}
+
+}  // namespace
+
+bool ReadLockKeys(LockKeyState& state) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return false;
+
+  static IndicatorAtoms atoms;
+  if (atoms.display != display) {
+    atoms.display = display;
+    atoms.capsLock = XInternAtom(display, "Caps Lock", False);
+    atoms.numLock = XInternAtom(display, "Num Lock", False);
+    atoms.scrollLock = XInternAtom(display, "Scroll Lock", False);
+  }
+  LockKeyState read;
+  bool any = false;
+  // An indicator the keymap does not have reads as off.
+  any |= ReadIndicator(display, atoms.capsLock, read.bCapsLock);
+  any |= ReadIndicator(display, atoms.numLock, read.bNumLock);
+  any |= ReadIndicator(display, atoms.scrollLock, read.bScrollLock);
+  if (!any) return false;
+  state = read;
+  return true;
+}
+
+#else
+
+bool ReadLockKeys(LockKeyState& state) {
+  (void)state;
+  return false;
+}
+
+#endif

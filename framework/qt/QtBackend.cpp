@@ -1,0 +1,235 @@
+#include "framework/qt/QtBackend.h"
+
+#include <memory>
+#include <vector>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QPointer>
+#include <QStatusBar>
+
+#include "framework/core/App.h"
+#include "framework/core/ComboBox.h"
+#include "framework/core/ControlBar.h"
+#include "framework/core/Dialog.h"
+#include "framework/core/FrameWnd.h"
+#include "framework/core/View.h"
+#include "framework/core/Native.h"
+#include "framework/qt/ComboBoxWidget.h"
+#include "framework/qt/CommonDialogs.h"
+#include "framework/qt/DialogWidget.h"
+#include "framework/qt/FrameWidget.h"
+#include "framework/qt/QtSettingsStore.h"
+#include "framework/qt/QtTesting.h"
+#include "framework/qt/QtText.h"
+#include "framework/qt/StatusBarWidget.h"
+#include "framework/qt/ToolBarWidget.h"
+#include "framework/qt/ViewWidget.h"
+
+namespace {
+
+// The window a dialog or message box is modal to: the given window's, else
+// whichever is active.
+QWidget* DialogParent(NativeWindow* pParent) {
+  QWidget* widget = qt_window::WidgetOf(pParent);
+  if (widget) return widget->window();
+  return QApplication::activeWindow();
+}
+
+void ApplyChildVisibility(QWidget* widget, const NativeCreateParams& params) {
+  if (widget) widget->setVisible((params.dwStyle & WS_VISIBLE) != 0);
+}
+
+class QtBackend : public NativeBackend {
+ public:
+  QtBackend() = default;
+  ~QtBackend() override { ShutDown(); }
+
+  void Initialize(int& argc, char** argv) override {
+    if (!QApplication::instance()) {
+      // Qt keeps a reference to the count and the array for the life of the
+      // application, so both live here; its own options are taken out and
+      // the rest handed back.
+      m_argc = argc;
+      m_argv.assign(argv, argv + argc);
+      m_argv.push_back(nullptr);
+      m_app = std::make_unique<QApplication>(m_argc, m_argv.data());
+      for (int i = 0; i < m_argc; ++i) argv[i] = m_argv[std::size_t(i)];
+      if (m_argc < argc) argv[m_argc] = nullptr;
+      argc = m_argc;
+    }
+    QGuiApplication::setDesktopFileName(QStringLiteral("vistrel"));
+    // The framework decides when the program ends (its main window closed),
+    // not the last window Qt sees go: a message box before the main window
+    // exists is a last window too.
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!m_idleConnection) {
+      if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        m_idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { OnIdle(); });
+    }
+  }
+
+  std::unique_ptr<NativeFrame> CreateFrame(CFrameWnd* pOwner, const NativeCreateParams& params) override {
+    if (!Ready()) return nullptr;
+    return std::make_unique<QtFrame>(pOwner, params);
+  }
+
+  std::unique_ptr<NativeWindow> CreateView(CView* pOwner, NativeWindow* pParent,
+                                           const NativeCreateParams& params) override {
+    if (!Ready()) return nullptr;
+    QWidget* parent = qt_window::WidgetOf(pParent);
+    auto view = std::make_unique<QtView>(pOwner, parent);
+    QWidget* widget = view->Widget();
+    if (auto* frame = qobject_cast<FrameWidget*>(parent)) {
+      frame->AdoptView(widget);
+    } else {
+      qt_window::Move(widget, params.rect);
+    }
+    ApplyChildVisibility(widget, params);
+    return view;
+  }
+
+  std::unique_ptr<NativeToolBar> CreateToolBar(CToolBar* pOwner, NativeWindow* pParent,
+                                               const NativeCreateParams& params) override {
+    if (!Ready()) return nullptr;
+    QWidget* parent = qt_window::WidgetOf(pParent);
+    auto bar = std::make_unique<QtToolBar>(pOwner, parent, params);
+    if (auto* frame = qobject_cast<FrameWidget*>(parent)) frame->AdoptToolBar(bar->Bar());
+    ApplyChildVisibility(bar->Widget(), params);
+    m_toolBars.emplace_back(bar->Bar());
+    return bar;
+  }
+
+  std::unique_ptr<NativeStatusBar> CreateStatusBar(CStatusBar* pOwner, NativeWindow* pParent,
+                                                   const NativeCreateParams& params) override {
+    if (!Ready()) return nullptr;
+    QWidget* parent = qt_window::WidgetOf(pParent);
+    auto bar = std::make_unique<QtStatusBar>(pOwner, parent, params);
+    if (auto* frame = qobject_cast<FrameWidget*>(parent))
+      frame->AdoptStatusBar(static_cast<QStatusBar*>(bar->Widget()));
+    ApplyChildVisibility(bar->Widget(), params);
+    return bar;
+  }
+
+  std::unique_ptr<NativeComboBox> CreateComboBox(CComboBox* pOwner, NativeWindow* pParent,
+                                                 const NativeCreateParams& params) override {
+    if (!Ready()) return nullptr;
+    return std::make_unique<QtComboBox>(pOwner, qt_window::WidgetOf(pParent), params);
+  }
+
+  std::unique_ptr<NativeWindow> CreateChildWindow(CWnd* pOwner, NativeWindow* pParent,
+                                                  const NativeCreateParams& params) override {
+    if (!Ready()) return nullptr;
+    auto window = std::make_unique<QtWindow<NativeWindow>>(MakeOwnerLink(pOwner),
+                                                           new QWidget(qt_window::WidgetOf(pParent)));
+    window->Move(params.rect);
+    ApplyChildVisibility(window->Widget(), params);
+    return window;
+  }
+
+  std::unique_ptr<NativeDialog> CreateDialog(CDialog* pOwner, NativeWindow* pParent,
+                                             const DialogResource& dialogTemplate) override {
+    if (!Ready()) return nullptr;
+    return std::make_unique<QtDialog>(pOwner, DialogParent(pParent), dialogTemplate);
+  }
+
+  int RunMessageLoop() override {
+    if (!Ready()) return -1;
+    if (!m_bQuitRequested) {
+      m_bInLoop = true;
+      QApplication::exec();
+      m_bInLoop = false;
+    }
+    m_bQuitRequested = false;
+    // Windows the framework destroyed on the way out are deleted now, while
+    // Qt is still there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return m_nExitCode;
+  }
+
+  void Quit(int nExitCode) override {
+    m_nExitCode = nExitCode;
+    // Quit before the loop runs (start-up failed) makes the loop return at
+    // once. Qt's exit outside the loop would instead make every later event
+    // loop (a message box's among them) return at once.
+    m_bQuitRequested = true;
+    if (m_bInLoop) QCoreApplication::exit(nExitCode);
+  }
+
+  int MessageBox(NativeWindow* pParent, const CString& text, const CString& caption, UINT nType) override {
+    if (!Ready()) return IDCANCEL;
+    return RunMessageBox(DialogParent(pParent), text, caption, nType);
+  }
+
+  BOOL RunFileDialog(NativeWindow* pParent, const NativeFileDialogRequest& request, CString& path) override {
+    if (!Ready()) return FALSE;
+    return ::RunFileDialog(DialogParent(pParent), request, path);
+  }
+
+  std::shared_ptr<SettingsStore> OpenSettings(const CString& registryKey, const CString& appName) override {
+    return std::make_shared<QtSettingsStore>(registryKey, appName);
+  }
+
+  void ShutDown() {
+    if (m_idleConnection) QObject::disconnect(m_idleConnection);
+    m_idleConnection = {};
+    if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_app.reset();
+  }
+
+ private:
+  static bool Ready() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+  // The event loop is about to wait: the framework's idle work, then the
+  // toolbars' buttons follow their commands' states.
+  void OnIdle() {
+    if (m_bInIdle) return;
+    m_bInIdle = true;
+    NativeEvents::Idle();
+    std::erase_if(m_toolBars, [](const QPointer<ToolBarWidget>& bar) { return bar.isNull(); });
+    const std::vector<QPointer<ToolBarWidget>> bars = m_toolBars;
+    for (const QPointer<ToolBarWidget>& bar : bars)
+      if (bar && bar->isVisible()) bar->UpdateCommandStates();
+    m_bInIdle = false;
+  }
+
+  int m_argc = 0;
+  std::vector<char*> m_argv;
+  std::unique_ptr<QApplication> m_app;
+  QMetaObject::Connection m_idleConnection;
+  std::vector<QPointer<ToolBarWidget>> m_toolBars;
+  bool m_bInIdle = false;
+  bool m_bQuitRequested = false;
+  bool m_bInLoop = false;
+  int m_nExitCode = 0;
+};
+
+QtBackend* g_pBackend = nullptr;
+
+}  // namespace
+
+NativeBackend* InstallQtBackend() {
+  if (!g_pBackend) g_pBackend = new QtBackend;
+  SetNativeBackend(g_pBackend);
+  return g_pBackend;
+}
+
+void ShutDownQtBackend() {
+  if (!g_pBackend) return;
+  if (GetNativeBackend() == g_pBackend) SetNativeBackend(nullptr);
+  delete g_pBackend;
+  g_pBackend = nullptr;
+}
+
+int QtWinMain(int argc, char** argv) {
+  InstallQtBackend();
+  const int nExitCode = AfxWinMain(argc, argv);
+  ShutDownQtBackend();
+  return nExitCode;
+}
+
+namespace qt_testing {
+
+QWidget* WidgetOf(const NativeWindow* pNative) { return qt_window::WidgetOf(pNative); }
+
+}  // namespace qt_testing

@@ -1,0 +1,24 @@
+// The settings store on this desktop: QSettings under the registry key (as the
+// organisation) and the application's name. On Linux that is
+// ~/.config/<key>/<application>.conf.
+#pragma once
+
+#include <memory>
+
+#include "framework/core/Settings.h"
+
+class QSettings;
+
+class QtSettingsStore : public SettingsStore {
+ public:
+  QtSettingsStore(const CString& registryKey, const CString& appName);
+  ~QtSettingsStore() override;
+
+  BOOL ReadString(const CString& section, const CString& entry, CString& value) override;
+  void WriteString(const CString& section, const CString& entry, const CString& value) override;
+  void RemoveEntry(const CString& section, const CString& entry) override;
+  void Flush() override;
+
+ private:
+  std::unique_ptr<QSettings> m_settings;
+};
