@@ -74,6 +74,12 @@ BOOL CVistrelApp::InitInstance() {
   // File Open. A file the document refuses has shown its message already.
   if (!ProcessShellCommand(cmdInfo)) return FALSE;
 
+  // A file opened from the command line enters the recent-file list before its
+  // frame has become the main window, so the File menu missed the new entry:
+  // show the list again now. (A debt of the framework's AddToRecentFileList;
+  // harmless once it tells a frame made during start-up.)
+  if (m_pMainWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) static_cast<CFrameWnd*>(m_pMainWnd)->OnRecentFilesChanged();
+
   // ProcessShellCommand gives FALSE when no main window exists, so from here on
   // there is one.
   m_pMainWnd->ShowWindow(SW_SHOW);
