@@ -1,0 +1,65 @@
+// The recent-file list across runs: written when the program ends, read when
+// it starts, and a damaged settings file read as empty without a word.
+#include <QAction>
+#include <QMainWindow>
+
+#include "ShellTest.h"
+#include "framework/core/App.h"
+#include "framework/core/RecentFileList.h"
+
+using namespace shell_test;
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  const Bytes bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+class Settings : public ShellTest {};
+
+TEST_F(Settings, TheRecentListSurvivesARestartAndItsEntryOpensThePicture) {
+  MonoPicture picture;
+  ASSERT_TRUE(StartApp({picture.path()}));
+  StopApp();
+  EXPECT_NE(FileText(SettingsFilePath()).find(picture.path()), std::string::npos);
+
+  ASSERT_TRUE(StartApp());
+  ASSERT_NE(theApp.GetRecentFileList(), nullptr);
+  EXPECT_EQ(theApp.GetRecentFileList()->operator[](0).str(), picture.path());
+  QAction* entry = MenuAction(ID_FILE_MRU_FILE1);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->text().contains(QString::fromStdString(picture.path())));
+  EXPECT_EQ(CompareWithView(GrabView(), QImage(), ViewBackground()), "");
+
+  entry->trigger();
+  Settle();
+  EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
+  EXPECT_EQ(FrameWidget()->windowTitle().toStdString(), "picture.bmp - Vistrel");
+  EXPECT_TRUE(MessageBoxTexts().empty());
+}
+
+TEST_F(Settings, ADamagedSettingsFileReadsAsEmptyAndIsWrittenAfresh) {
+  // Start once so that the folder exists, then spoil the file.
+  ASSERT_TRUE(StartApp());
+  StopApp();
+  const std::string damaged =
+      "[Recent File List\n\x01\x02\xff\xfe=File1\nFile1=\"unterminated\nFile2=relative/x.bmp\n[[[\n";
+  ASSERT_TRUE(WriteFileBytes(SettingsFilePath(), Bytes(damaged.begin(), damaged.end())));
+
+  MonoPicture picture;
+  ASSERT_TRUE(StartApp({picture.path()}));
+  EXPECT_TRUE(MessageBoxTexts().empty());
+  EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
+  ASSERT_NE(theApp.GetRecentFileList(), nullptr);
+  EXPECT_EQ(theApp.GetRecentFileList()->operator[](0).str(), picture.path());
+  for (const CString& name : theApp.GetRecentFileList()->GetNames()) EXPECT_EQ(name.GetAt(0), '/') << name.str();
+  StopApp();
+
+  ASSERT_TRUE(StartApp());
+  ASSERT_NE(theApp.GetRecentFileList(), nullptr);
+  EXPECT_EQ(theApp.GetRecentFileList()->operator[](0).str(), picture.path());
+  EXPECT_TRUE(MessageBoxTexts().empty());
+}

@@ -1,0 +1,83 @@
+// Drives the viewer inside the test process: the one application object
+// started and stopped as a run of the program would, and the Qt widgets behind
+// its windows found through the framework's own objects.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "framework/win32/WinTypes.h"
+
+class CComboBox;
+class CWnd;
+class CFrameWnd;
+class CStatusBar;
+class CToolBar;
+class CVistrelDoc;
+class QAction;
+class QComboBox;
+class QMainWindow;
+class QMenu;
+class QToolBar;
+class QWidget;
+
+namespace shell_test {
+
+// ---- a run of the program ------------------------------------------------------------
+// The arguments after the program's name, then InitInstance as the framework's
+// main routine calls it. The templates of an earlier run are dropped first, so
+// each run starts as a fresh process would. FALSE: start-up failed and the run
+// has already been ended the way the main routine ends it.
+BOOL StartApp(const std::vector<std::string>& args = {});
+// File Exit, then the rest of the main routine: the message loop ends at once
+// (the main window is gone) and ExitInstance writes the settings. Nothing
+// happens when no main window is left.
+void StopApp();
+// The framework's main routine on these arguments, as main() runs it: start,
+// message loop, end. Returns the exit code. The loop runs until something the
+// test scheduled closes the main window.
+int RunMainRoutine(const std::vector<std::string>& args);
+
+// ---- the framework's objects ----------------------------------------------------------
+CFrameWnd* MainFrame();  // NULL when none
+CVistrelDoc* Document();
+CToolBar* ToolBar();
+CComboBox* ZoomBox();
+CStatusBar* StatusBar();
+
+// ---- their widgets ----------------------------------------------------------------------
+QWidget* WidgetOf(const CWnd* pWnd);
+QMainWindow* FrameWidget();
+QWidget* ViewWidget();
+QToolBar* ToolBarWidget();
+QComboBox* ZoomBoxWidget();
+// The menu-bar action or toolbar action carrying a command id; NULL when none.
+QAction* MenuAction(UINT nID);
+QAction* ToolBarAction(UINT nID);
+// The pop-up of the menu bar that holds the command, with its items' states
+// brought up to date as when the user opens it.
+QMenu* OpenMenuOf(UINT nID);
+
+// ---- what the user sees and does -----------------------------------------------------------
+// The view's pixels as painted now, in device pixels.
+QImage GrabView();
+// The colour the view erases to.
+QRgb ViewBackground();
+// Runs the event loop for a short while: focus changes, repaints and the idle
+// update of the toolbar's buttons.
+void Settle();
+// A mouse click into the view, as the user makes it.
+void ClickIntoView();
+// Gives the zoom box the focus by clicking into its edit field.
+void ClickIntoZoomBox();
+
+// ---- message boxes (answered OK at once, the texts kept) --------------------------------
+void RecordMessageBoxes();
+const std::vector<std::string>& MessageBoxTexts();
+
+// ---- the settings file of this desktop -------------------------------------------------------
+std::string SettingsFilePath();
+
+}  // namespace shell_test
