@@ -44,7 +44,8 @@ TEST(QtSettingsStore, MissingOrDamagedFileReadsAsEmpty) {
   QDir().mkpath(QFileInfo(FileOf("Damaged")).path());
   QFile damaged(FileOf("Damaged"));
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-  damaged.write(QByteArray("\x00\xff[Recent File List\n=\x01\x02garbage\nFile1", 40));
+  static const char garbage[] = "\x00\xff[Recent File List\n=\x01\x02garbage\nFile1";
+  damaged.write(garbage, sizeof garbage - 1);
   damaged.close();
   {
     QtSettingsStore store(kKey, "Damaged");
