@@ -1,0 +1,56 @@
+// The grey-level reduction of a monochrome bitmap: every reduced pixel is the
+// average brightness of a square block of source pixels, an 8-bit index into a
+// 256-entry grey table. Pure computation over caller-owned memory: the document
+// allocates the block, this fills it.
+//
+// With f the factor and r(x) = x + 0.5 truncated (in double precision), the
+// reduced picture is W' = r(W / f) by H' = r(H / f) pixels; reduced pixel (j, k)
+// counts the set bits among source rows r(j f) … r(j f) + d − 1 and columns
+// r(k f) … r(k f) + d − 1, d = r(f), and is that count times (255 / d) / d in
+// integer division. A set bit counts as white, a clear bit as black. Samples
+// past the last source row or column take the value of the nearest source pixel
+// (the last row or column), so a white page stays white up to its edges.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/win32/WinTypes.h"
+
+struct GreyReductionLayout {
+  LONG width;              // W'
+  LONG height;             // H'
+  DWORD stride;            // S': W' rounded up to a multiple of 4 bytes
+  std::size_t pixelBytes;  // S' × H', also the header's biSizeImage
+  std::size_t blockBytes;  // 40-byte header + 1024-byte grey table + pixelBytes
+  std::int64_t side;       // d = r(f); 0 when the reduction has no pixels (never
+                           // computed then, so f = +infinity is fine)
+};
+
+// Size of the header and the grey table in front of the reduced pixel rows.
+constexpr std::size_t kGreyReductionPixelOffset = 40 + 256 * 4;
+
+// Works out the reduced picture's layout for a source of W × H pixels.
+// False, with *layout untouched, when there is nothing to do (f below 1 or not a
+// number, a null layout) or the result cannot be represented: a negative source
+// size, a row stride whose 32-bit arithmetic ((W' × 8 + 31) / 32) × 4 would
+// wrap, an image size S' × H' beyond the 32-bit biSizeImage, or a block size
+// beyond size_t. f = +infinity gives a 0 × 0 reduction of 1064 bytes.
+bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReductionLayout* layout);
+
+// Fills block (layout.blockBytes bytes, zero-filled by the caller) with the
+// reduction of a W × H source of 1 bit per pixel:
+//   - the 40-byte header: sourceHeader40 copied, then biWidth W', biHeight H',
+//     biBitCount 8, biClrUsed 0 and biSizeImage S' × H';
+//   - the grey table, entry i being (i, i, i, 0);
+//   - the pixel rows in the source's order (its first stored row first), the
+//     bytes after the W' pixels of each row left 0.
+// sourceBits holds H rows, sourceStride bytes apart; of each row only its first
+// (W + 7) / 8 bytes are read, and pad bits past pixel W − 1 count for nothing.
+// No source byte is read when the reduction has no pixels or its increment is 0
+// (d ≥ 16); sourceBits may then be null.
+// Does nothing when layout is not what PlanGreyReduction gives for (W, H, f),
+// when block or sourceHeader40 is null, or when the source rows are needed and
+// sourceBits is null or sourceStride is shorter than (W + 7) / 8.
+void BuildGreyReduction(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
+                        DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block);

@@ -1,0 +1,177 @@
+// The portable kernels: plain C++ for any CPU, and the row tails the vector
+// kernels leave over.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "document/GreyReductionKernels.h"
+
+namespace grey_reduction {
+namespace {
+
+// Source pixel x is bit 7 − (x mod 8) of byte x / 8: the leftmost pixel is the
+// top bit.
+inline unsigned PixelBit(const BYTE* row, std::int64_t x) {
+  return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+}
+
+// For f == 1: byte → its 8 pixels, 255 for a set bit, 0 for a clear one.
+constexpr std::array<std::array<BYTE, 8>, 256> MakeExpandTable() {
+  std::array<std::array<BYTE, 8>, 256> table{};
+  for (unsigned v = 0; v < 256; ++v)
+    for (unsigned m = 0; m < 8; ++m) table[v][m] = ((v >> (7 - m)) & 1u) ? 255 : 0;
+  return table;
+}
+// For f == 2: byte → the set bits of each of its four pixel pairs, left first.
+constexpr std::array<std::array<BYTE, 4>, 256> MakePairTable() {
+  std::array<std::array<BYTE, 4>, 256> table{};
+  for (unsigned v = 0; v < 256; ++v)
+    for (unsigned c = 0; c < 4; ++c) table[v][c] = BYTE(((v >> (7 - 2 * c)) & 1u) + ((v >> (6 - 2 * c)) & 1u));
+  return table;
+}
+// For f == 4: byte → the set bits of its left and right nibble.
+constexpr std::array<std::array<BYTE, 2>, 256> MakeNibbleTable() {
+  std::array<std::array<BYTE, 2>, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) {
+    table[v][0] = BYTE(std::popcount(v >> 4));
+    table[v][1] = BYTE(std::popcount(v & 15u));
+  }
+  return table;
+}
+constexpr auto kExpand = MakeExpandTable();
+constexpr auto kPairs = MakePairTable();
+constexpr auto kNibbles = MakeNibbleTable();
+
+// Four bytes as one number, the first byte on top, so that pixel order is bit
+// order from the top down.
+inline std::uint32_t LoadBigEndian32(const BYTE* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// Any factor other than 1, 2 and 4. The block origins of a strip of columns
+// are worked out once and used for every row. Columns whose d bits lie inside
+// the row and whose 4-byte window stays inside the row's bytes take the fast
+// window count; the few at the row's end take ClampedRowCount.
+void ReduceAnyFactor(const Job& job) {
+  constexpr LONG kStripColumns = 4096;
+  std::int64_t origin[kStripColumns];
+  const int d = job.side;
+  const LONG W = job.sourceWidth;
+
+  for (LONG k0 = 0; k0 < job.width; k0 += kStripColumns) {
+    const LONG columns = std::min(kStripColumns, job.width - k0);
+    LONG fastColumns = 0;
+    for (LONG c = 0; c < columns; ++c) {
+      origin[c] = BlockOrigin(job.factor, std::int64_t(k0) + c);
+      // Origins never decrease, so the fast columns are a prefix.
+      if (fastColumns == c && origin[c] + d <= W &&
+          static_cast<std::size_t>(origin[c] >> 3) + 4 <= job.sourceBytes)
+        fastColumns = c + 1;
+    }
+    for (LONG j = 0; j < job.height; ++j) {
+      const BYTE* rows[15];
+      for (int i = 0; i < d; ++i) rows[i] = SampleRow(job, j, i);
+      BYTE* out = job.pixels + static_cast<std::size_t>(j) * job.stride + k0;
+      for (LONG c = 0; c < fastColumns; ++c) {
+        const std::int64_t x0 = origin[c];
+        unsigned count = 0;
+        for (int i = 0; i < d; ++i) {
+          const std::uint32_t window = LoadBigEndian32(rows[i] + (x0 >> 3)) << (x0 & 7);
+          count += unsigned(std::popcount(window >> (32 - d)));
+        }
+        out[c] = BYTE(count * job.increment);
+      }
+      for (LONG c = fastColumns; c < columns; ++c) {
+        unsigned count = 0;
+        for (int i = 0; i < d; ++i) count += ClampedRowCount(rows[i], origin[c], d, W);
+        out[c] = BYTE(count * job.increment);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W) {
+  std::int64_t inside = std::clamp<std::int64_t>(W - x0, 0, d);
+  unsigned count = 0;
+  if (inside > 0) {
+    // Bits x0 … x0 + inside − 1 span at most three bytes (7 + 15 bits).
+    const std::int64_t first = x0 >> 3;
+    const std::int64_t last = (x0 + inside - 1) >> 3;
+    std::uint32_t window = 0;
+    for (std::int64_t b = first; b <= last; ++b) window = (window << 8) | row[b];
+    const int loaded = int(8 * (last - first + 1));
+    window >>= loaded - int(x0 & 7) - int(inside);
+    window &= (std::uint32_t(1) << inside) - 1;
+    count = unsigned(std::popcount(window));
+  }
+  if (inside < d) count += unsigned(d - inside) * PixelBit(row, W - 1);
+  return count;
+}
+
+void IdentityRow(const BYTE* row, BYTE* out, LONG W, std::size_t fromByte) {
+  const std::size_t fullBytes = std::size_t(W) / 8;
+  for (std::size_t b = fromByte; b < fullBytes; ++b) std::memcpy(out + 8 * b, kExpand[row[b]].data(), 8);
+  for (LONG x = LONG(8 * fullBytes); x < W; ++x) out[x] = PixelBit(row, x) ? 255 : 0;
+}
+
+void HalveRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte) {
+  const std::size_t fullBytes = std::size_t(W) / 8;
+  for (std::size_t b = fromByte; b < fullBytes; ++b) {
+    // Four counts of at most 4 side by side; times 63 each stays below 256,
+    // so no byte carries into the next one.
+    std::uint32_t top, bottom;
+    std::memcpy(&top, kPairs[rows[0][b]].data(), 4);
+    std::memcpy(&bottom, kPairs[rows[1][b]].data(), 4);
+    const std::uint32_t grey = (top + bottom) * 63u;
+    std::memcpy(out + 4 * b, &grey, 4);
+  }
+  for (LONG k = LONG(4 * fullBytes); k < outWidth; ++k)
+    out[k] = BYTE(63 * (ClampedRowCount(rows[0], 2 * std::int64_t(k), 2, W) +
+                        ClampedRowCount(rows[1], 2 * std::int64_t(k), 2, W)));
+}
+
+void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte) {
+  const std::size_t fullBytes = std::size_t(W) / 8;
+  for (std::size_t b = fromByte; b < fullBytes; ++b) {
+    // Two counts of at most 16 side by side; times 15 each stays below 256.
+    std::uint16_t sum = 0;
+    for (int i = 0; i < 4; ++i) {
+      std::uint16_t counts;
+      std::memcpy(&counts, kNibbles[rows[i][b]].data(), 2);
+      sum = std::uint16_t(sum + counts);
+    }
+    const std::uint16_t grey = std::uint16_t(sum * 15u);
+    std::memcpy(out + 2 * b, &grey, 2);
+  }
+  for (LONG k = LONG(2 * fullBytes); k < outWidth; ++k) {
+    unsigned count = 0;
+    for (int i = 0; i < 4; ++i) count += ClampedRowCount(rows[i], 4 * std::int64_t(k), 4, W);
+    out[k] = BYTE(15 * count);
+  }
+}
+
+void ReducePortable(const Job& job) {
+  // Whole-number factors have loops of their own only when f is exactly d:
+  // then every block starts on a multiple of d.
+  const double f = job.factor;
+  if (f != 1.0 && f != 2.0 && f != 4.0) {
+    ReduceAnyFactor(job);
+    return;
+  }
+  for (LONG j = 0; j < job.height; ++j) {
+    const BYTE* rows[4];
+    for (int i = 0; i < job.side; ++i) rows[i] = SampleRow(job, j, i);
+    BYTE* out = job.pixels + static_cast<std::size_t>(j) * job.stride;
+    if (f == 1.0)
+      IdentityRow(rows[0], out, job.sourceWidth, 0);
+    else if (f == 2.0)
+      HalveRow(rows, out, job.sourceWidth, job.width, 0);
+    else
+      QuarterRow(rows, out, job.sourceWidth, job.width, 0);
+  }
+}
+
+}  // namespace grey_reduction

@@ -1,0 +1,102 @@
+// Source pictures and reduced blocks for the reduction tests. A source holds
+// exactly the bytes the kernels may read: H − 1 whole rows and, for the last
+// row, only its (W + 7) / 8 pixel bytes, so under AddressSanitizer a read past
+// them is caught. A reduced block carries a guard tail that must stay intact.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/GreyReduction.h"
+#include "document/GreyReductionKernels.h"
+#include "framework/win32/WinTypes.h"
+
+struct Source {
+  LONG width = 0;
+  LONG height = 0;
+  DWORD stride = 0;
+  std::vector<BYTE> bits;
+  BYTE header[40] = {};
+
+  static Source Blank(LONG width, LONG height) {
+    Source s;
+    s.width = width;
+    s.height = height;
+    s.stride = DWORD((std::uint64_t(width) + 31) / 32 * 4);
+    const std::size_t rowBytes = (std::size_t(width) + 7) / 8;
+    s.bits.assign(height > 0 ? std::size_t(height - 1) * s.stride + rowBytes : 0, 0);
+    BITMAPINFOHEADER h = {40, width, height, 1, 1, BI_RGB, 0, 3780, 3780, 2, 0};
+    WriteField(s.header, h);
+    return s;
+  }
+  // Every bit random, pad bits included; density is the share of set bits.
+  static Source Random(LONG width, LONG height, std::uint32_t seed, double density = 0.5) {
+    Source s = Blank(width, height);
+    std::mt19937 random(seed);
+    std::bernoulli_distribution bit(density);
+    for (BYTE& b : s.bits)
+      for (int m = 0; m < 8; ++m) b = BYTE((b << 1) | (bit(random) ? 1 : 0));
+    return s;
+  }
+  // Every pixel set; pad bits clear, so a kernel that counted them would
+  // darken the edges.
+  static Source White(LONG width, LONG height) {
+    Source s = Blank(width, height);
+    for (LONG y = 0; y < height; ++y)
+      for (LONG x = 0; x < width; ++x) s.Set(x, y);
+    return s;
+  }
+
+  void Set(LONG x, LONG y) { bits[std::size_t(y) * stride + std::size_t(x) / 8] |= BYTE(0x80u >> (x % 8)); }
+  const BYTE* data() const { return bits.empty() ? nullptr : bits.data(); }
+};
+
+// A zero-filled block of layout.blockBytes bytes followed by a guard tail.
+struct Reduced {
+  static constexpr std::size_t kGuard = 64;
+  static constexpr BYTE kGuardByte = 0xA5;
+  GreyReductionLayout layout{};
+  std::vector<BYTE> bytes;
+
+  explicit Reduced(const GreyReductionLayout& l) : layout(l), bytes(l.blockBytes + kGuard, 0) {
+    for (std::size_t i = 0; i < kGuard; ++i) bytes[l.blockBytes + i] = kGuardByte;
+  }
+  BYTE* block() { return bytes.data(); }
+  bool GuardIntact() const {
+    for (std::size_t i = 0; i < kGuard; ++i)
+      if (bytes[layout.blockBytes + i] != kGuardByte) return false;
+    return true;
+  }
+  // The block without its guard.
+  std::vector<BYTE> Block() const { return {bytes.begin(), bytes.begin() + std::ptrdiff_t(layout.blockBytes)}; }
+  BYTE Pixel(LONG j, LONG k) const { return bytes[kGreyReductionPixelOffset + std::size_t(j) * layout.stride + k]; }
+};
+
+// Plans and builds the reduction of source by f with the given kernel (null:
+// the one BuildGreyReduction picks for this CPU). Fails the test and returns
+// an empty reduction when the plan is refused.
+inline Reduced Reduce(const Source& s, double f, grey_reduction::Kernel kernel = nullptr) {
+  GreyReductionLayout layout{};
+  if (!PlanGreyReduction(s.width, s.height, f, &layout)) {
+    ADD_FAILURE() << "PlanGreyReduction refused " << s.width << " x " << s.height << " at " << f;
+    return Reduced(GreyReductionLayout{});
+  }
+  Reduced r(layout);
+  if (kernel)
+    grey_reduction::BuildWithKernel(s.header, s.data(), s.width, s.height, s.stride, f, layout, r.block(), kernel);
+  else
+    BuildGreyReduction(s.header, s.data(), s.width, s.height, s.stride, f, layout, r.block());
+  return r;
+}
+
+// The zoom box's texts and their factors.
+struct ZoomText {
+  const char* text;
+  double percent;
+};
+inline constexpr ZoomText kZoomTexts[] = {{"100%", 100}, {"90%", 90}, {"85%", 85}, {"75%", 75},
+                                          {"65%", 65},   {"50%", 50}, {"35%", 35}, {"25%", 25}};
