@@ -1,0 +1,208 @@
+#include "e2e/ViewerDriver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// VISTREL_E2E_TRACE=1 prints each step with the time since the start, to see
+// where a slow or failing run spends its time.
+void Trace(const std::string& what) {
+  static const bool on = std::getenv("VISTREL_E2E_TRACE") != nullptr;
+  static const auto start = std::chrono::steady_clock::now();
+  if (!on) return;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "[e2e %6lld ms] %s\n", static_cast<long long>(ms), what.c_str());
+}
+
+// The zoom box's edit field is the first stretch of the view's background
+// colour this wide on the toolbar, which lies right above the view.
+constexpr int kMinEditFieldWidth = 40;
+constexpr int kToolbarSearchHeight = 60;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::string ViewerProgram() { return VISTREL_PROGRAM; }
+std::string SourceDir() { return VISTREL_SOURCE_DIR; }
+
+ViewerDriver::ViewerDriver(const XSession& session, const std::vector<std::string>& args) : session_(session) {
+  static int runs = 0;
+  outputFile_ = (session.scratch() / ("viewer-" + std::to_string(++runs) + ".log")).string();
+  std::vector<std::string> argv = {ViewerProgram()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ChildProcess::Options options;
+  options.environment = session.ClientEnvironment();
+  options.outputFile = outputFile_;
+  process_ = std::make_unique<ChildProcess>(argv, options);
+  Trace("started " + ViewerProgram());
+}
+
+ViewerDriver::~ViewerDriver() { process_.reset(); }
+
+std::string ViewerDriver::Output() const {
+  std::ifstream in(outputFile_);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<std::string> ViewerDriver::FindWindows(const std::string& titlePattern) const {
+  return Lines(session_.Xdotool(
+      {"search", "--all", "--onlyvisible", "--pid", std::to_string(process_->pid()), "--name", titlePattern}));
+}
+
+std::vector<std::string> ViewerDriver::AllVisibleWindows() const {
+  // Menus and pop-ups carry no title; every window has a class, if empty.
+  return Lines(session_.Xdotool({"search", "--onlyvisible", "--class", ""}));
+}
+
+std::string ViewerDriver::WaitForWindow(const std::string& titlePattern, std::chrono::milliseconds limit) const {
+  std::string id;
+  PollUntil(
+      [&] {
+        const std::vector<std::string> found = FindWindows(titlePattern);
+        if (found.size() == 1) id = found.front();
+        return !id.empty();
+      },
+      limit, std::chrono::milliseconds(50));
+  Trace("window \"" + titlePattern + "\": " + (id.empty() ? "none" : id));
+  return id;
+}
+
+bool ViewerDriver::WaitForNoWindow(const std::string& titlePattern, std::chrono::milliseconds limit) const {
+  const bool gone = PollUntil([&] { return FindWindows(titlePattern).empty(); }, limit, std::chrono::milliseconds(50));
+  Trace("window \"" + titlePattern + "\" " + (gone ? "gone" : "still there"));
+  return gone;
+}
+
+std::string ViewerDriver::WindowTitle(const std::string& id) const {
+  std::string title = session_.Xdotool({"getwindowname", id});
+  while (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
+std::optional<WindowGeometry> ViewerDriver::Geometry(const std::string& id) const {
+  WindowGeometry g;
+  int seen = 0;
+  for (const std::string& line : Lines(session_.Xdotool({"getwindowgeometry", "--shell", id}))) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq);
+    const int value = std::atoi(line.c_str() + eq + 1);
+    if (key == "X") g.x = value, ++seen;
+    if (key == "Y") g.y = value, ++seen;
+    if (key == "WIDTH") g.width = value, ++seen;
+    if (key == "HEIGHT") g.height = value, ++seen;
+  }
+  if (seen != 4) return std::nullopt;
+  return g;
+}
+
+std::string ViewerDriver::MainWindow(std::chrono::milliseconds limit) {
+  return WaitForWindow(" - Vistrel$", limit);
+}
+
+bool ViewerDriver::FindView(const ScreenImage& picture, std::string* why, std::chrono::milliseconds limit) {
+  ScreenImage shot;
+  std::optional<std::pair<int, int>> origin;
+  PollUntil(
+      [&] {
+        shot = Shot();
+        origin = LocatePicture(shot, picture);
+        return origin.has_value();
+      },
+      limit, std::chrono::milliseconds(50));
+  if (!origin) {
+    *why = "the picture is nowhere on the screen (or in more than one place)";
+    return false;
+  }
+  const auto [ox, oy] = *origin;
+  const int stripX = ox + picture.width + 2;
+  if (stripX >= shot.width) {
+    *why = "the picture leaves no background on its right to measure the view by";
+    return false;
+  }
+  background_ = shot.at(stripX, oy);
+  int right = stripX, bottom = oy;
+  while (right < shot.width && shot.at(right, oy) == background_) ++right;
+  while (bottom < shot.height && shot.at(stripX, bottom) == background_) ++bottom;
+  view_ = ScreenRect{ox, oy, right, bottom};
+  Trace("view at " + std::to_string(ox) + "," + std::to_string(oy) + " to " + std::to_string(right) + "," +
+        std::to_string(bottom));
+  return true;
+}
+
+Mismatch ViewerDriver::CompareNow(const ScreenImage& picture) const {
+  return CompareView(Shot(), view_, {view_.left, view_.top}, picture, background_);
+}
+
+bool ViewerDriver::WaitForView(const ScreenImage& picture, Mismatch* last, std::chrono::milliseconds limit) const {
+  const bool shown = PollUntil(
+      [&] {
+        *last = CompareNow(picture);
+        return last->count == 0;
+      },
+      limit, std::chrono::milliseconds(30));
+  Trace("view " + last->Describe());
+  return shown;
+}
+
+std::optional<std::pair<int, int>> ViewerDriver::FindZoomEditField(const ScreenImage& shot) const {
+  int firstRow = -1, lastRow = -1, centreX = -1;
+  for (int y = view_.top - 1; y >= std::max(0, view_.top - kToolbarSearchHeight); --y) {
+    int run = 0, runCentre = -1;
+    for (int x = 0; x < shot.width && runCentre < 0; ++x) {
+      run = shot.at(x, y) == background_ ? run + 1 : 0;
+      if (run >= kMinEditFieldWidth) runCentre = x - run / 2;
+    }
+    if (runCentre >= 0) {
+      if (lastRow < 0) lastRow = y, centreX = runCentre;
+      firstRow = y;
+    } else if (lastRow >= 0) {
+      break;
+    }
+  }
+  if (lastRow < 0) return std::nullopt;
+  return std::make_pair(centreX, (firstRow + lastRow) / 2);
+}
+
+bool ViewerDriver::ApplyZoomText(const std::string& text, std::string* why) {
+  const std::optional<std::pair<int, int>> field = FindZoomEditField(Shot());
+  if (!field) {
+    *why = "no zoom box edit field found on the toolbar";
+    return false;
+  }
+  Trace("zoom text \"" + text + "\"");
+  ClickAt(field->first, field->second);
+  // The click gives the box the focus; select all and type over it.
+  Keys({"ctrl+a"});
+  Type(text);
+  ClickIntoView();
+  return true;
+}
+
+void ViewerDriver::ClickIntoView() { ClickAt(view_.right - 5, view_.bottom - 5); }
+
+void ViewerDriver::ClickAt(int x, int y) {
+  session_.Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+void ViewerDriver::Keys(const std::vector<std::string>& keys) {
+  Trace("keys " + (keys.empty() ? std::string() : keys.front()));
+  std::vector<std::string> args = {"key", "--delay", "20"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  session_.Xdotool(args);
+}
+
+void ViewerDriver::Type(const std::string& text) { session_.Xdotool({"type", "--delay", "10", text}); }

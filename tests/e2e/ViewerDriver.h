@@ -1,0 +1,81 @@
+// Drives the built viewer on a private X server the way a person does: with
+// the pointer and the keyboard through xdotool, reading back only what the
+// screen shows and what the X server knows of the windows.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/ChildProcess.h"
+#include "e2e/ExpectedView.h"
+#include "e2e/ScreenImage.h"
+#include "e2e/XSession.h"
+
+struct WindowGeometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class ViewerDriver {
+ public:
+  // Starts the program with these arguments (none, or a file to open).
+  ViewerDriver(const XSession& session, const std::vector<std::string>& args);
+  ~ViewerDriver();  // kills the program if it still runs
+
+  ChildProcess& process() { return *process_; }
+  // What the program wrote to stdout and stderr so far.
+  std::string Output() const;
+
+  // ---- windows ---------------------------------------------------------------------
+  // Visible windows of the program whose title matches the regular expression.
+  std::vector<std::string> FindWindows(const std::string& titlePattern) const;
+  // Polls until exactly one such window exists; its id, or empty after `limit`.
+  std::string WaitForWindow(const std::string& titlePattern, std::chrono::milliseconds limit) const;
+  // Polls until no such window is left.
+  bool WaitForNoWindow(const std::string& titlePattern, std::chrono::milliseconds limit) const;
+  std::string WindowTitle(const std::string& id) const;
+  std::optional<WindowGeometry> Geometry(const std::string& id) const;
+  // The main window ("<document> - Vistrel"), waiting for it first.
+  std::string MainWindow(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Every visible window on the server, the program's menus and pop-ups among them.
+  std::vector<std::string> AllVisibleWindows() const;
+
+  // ---- the view ---------------------------------------------------------------------
+  ScreenImage Shot() const { return CaptureScreen(session_.display()); }
+  // Waits until `picture` shows on the screen and takes its place as the view's
+  // top-left corner; measures the view's extent from there (the picture must
+  // leave a strip of background on its right). False with a reason after `limit`.
+  bool FindView(const ScreenImage& picture, std::string* why,
+                std::chrono::milliseconds limit = std::chrono::seconds(20));
+  const ScreenRect& view() const { return view_; }
+  std::uint32_t background() const { return background_; }
+  // Polls until the view shows `picture` at its top left on `background`.
+  // The last comparison is kept in *last.
+  bool WaitForView(const ScreenImage& picture, Mismatch* last,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  Mismatch CompareNow(const ScreenImage& picture) const;
+
+  // ---- input -------------------------------------------------------------------------
+  // A click into the zoom box's edit field, select all, the text typed, then a
+  // click into the view, which takes the focus and makes the box apply it.
+  bool ApplyZoomText(const std::string& text, std::string* why);
+  void ClickIntoView();
+  void Keys(const std::vector<std::string>& keys);
+  void Type(const std::string& text);
+  void ClickAt(int x, int y);
+
+ private:
+  std::optional<std::pair<int, int>> FindZoomEditField(const ScreenImage& shot) const;
+
+  const XSession& session_;
+  std::string outputFile_;
+  std::unique_ptr<ChildProcess> process_;
+  ScreenRect view_;
+  std::uint32_t background_ = 0;
+};
+
+// Where the built program and the sources are.
+std::string ViewerProgram();
+std::string SourceDir();
