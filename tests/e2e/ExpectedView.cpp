@@ -1,5 +1,6 @@
 #include "e2e/ExpectedView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr int kBlock = 16;
+constexpr int kMaxCandidates = 24;
 
 std::uint32_t Read32(const std::vector<unsigned char>& b, std::size_t at) {
   return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
@@ -81,21 +83,27 @@ std::optional<std::pair<int, int>> LocatePicture(const ScreenImage& shot, const 
   // Near the top left, where the view shows it whatever the window's size.
   const int searchWidth = std::min(picture.width, 512) - kBlock;
   const int searchHeight = std::min(picture.height, 400) - kBlock;
-  int bx = -1, by = -1;
-  for (int y = 0; y <= searchHeight && bx < 0; y += 4)
-    for (int x = 0; x <= searchWidth && bx < 0; x += 4)
-      if (!UniformBlock(picture, x, y)) bx = x, by = y;
-  if (bx < 0) return std::nullopt;
-
-  std::optional<std::pair<int, int>> found;
-  for (int sy = by; sy + kBlock <= shot.height; ++sy) {
-    for (int sx = bx; sx + kBlock <= shot.width; ++sx) {
-      if (shot.at(sx, sy) != picture.at(bx, by) || !BlockMatches(shot, sx, sy, picture, bx, by)) continue;
-      if (found) return std::nullopt;  // two places: no answer
-      found = std::make_pair(sx - bx, sy - by);
+  // A block with little in it (the top of one letter) may show in several
+  // places; the next candidate then decides.
+  int candidates = 0;
+  for (int by = 0; by <= searchHeight; by += kBlock / 2) {
+    for (int bx = 0; bx <= searchWidth; bx += kBlock / 2) {
+      if (UniformBlock(picture, bx, by)) continue;
+      if (++candidates > kMaxCandidates) return std::nullopt;
+      std::optional<std::pair<int, int>> found;
+      bool twice = false;
+      for (int sy = by; sy + kBlock <= shot.height && !twice; ++sy) {
+        for (int sx = bx; sx + kBlock <= shot.width && !twice; ++sx) {
+          if (shot.at(sx, sy) != picture.at(bx, by) || !BlockMatches(shot, sx, sy, picture, bx, by)) continue;
+          twice = found.has_value();
+          found = std::make_pair(sx - bx, sy - by);
+        }
+      }
+      if (found && !twice) return found;
+      if (!found) return std::nullopt;  // the picture's block is not on the screen at all
     }
   }
-  return found;
+  return std::nullopt;
 }
 
 std::string Mismatch::Describe() const {

@@ -36,9 +36,9 @@ class MonochromeBmp {
 };
 
 // The place of `picture` on the screen: the top-left corner at which a
-// distinctive block of it (the first non-uniform 16 × 16 block found near its
-// top left) appears exactly once in `shot`. Empty when it is nowhere, or in
-// more than one place.
+// distinctive block of it (a non-uniform 16 × 16 block near its top left)
+// appears exactly once in `shot`. Empty when the picture is not on the screen,
+// or no block of it tells one place.
 std::optional<std::pair<int, int>> LocatePicture(const ScreenImage& shot, const ScreenImage& picture);
 
 // Pixels of `shot` inside `clip` that differ from what the view should show:

@@ -1,5 +1,6 @@
 #include "e2e/ViewerDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,10 +19,26 @@ void Trace(const std::string& what) {
   std::fprintf(stderr, "[e2e %6lld ms] %s\n", static_cast<long long>(ms), what.c_str());
 }
 
+// VISTREL_E2E_SHOTS=DIR keeps the screen of each failed search or comparison
+// there, as failed-N.ppm.
+void KeepFailedShot(const ScreenImage& shot) {
+  static int count = 0;
+  const char* dir = std::getenv("VISTREL_E2E_SHOTS");
+  if (!dir || !*dir) return;
+  const std::string path = std::string(dir) + "/failed-" + std::to_string(++count) + ".ppm";
+  if (WritePpm(shot, path)) Trace("screen kept in " + path);
+}
+
 // The zoom box's edit field is the first stretch of the view's background
-// colour this wide on the toolbar, which lies right above the view.
+// colour of about this width from the top of the window.
 constexpr int kMinEditFieldWidth = 40;
-constexpr int kToolbarSearchHeight = 60;
+constexpr int kMaxEditFieldWidth = 200;
+// The toolbar lies within this many rows of the top of the window (at the top
+// of the screen, there being no window manager).
+constexpr int kToolbarSearchHeight = 120;
+// The colour of an edit field and of the view in Qt's default palette, until
+// the view's own has been seen.
+constexpr std::uint32_t kDefaultBaseColour = 0xFFFFFF;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -124,6 +141,7 @@ bool ViewerDriver::FindView(const ScreenImage& picture, std::string* why, std::c
       },
       limit, std::chrono::milliseconds(50));
   if (!origin) {
+    KeepFailedShot(shot);
     *why = "the picture is nowhere on the screen (or in more than one place)";
     return false;
   }
@@ -155,25 +173,34 @@ bool ViewerDriver::WaitForView(const ScreenImage& picture, Mismatch* last, std::
       },
       limit, std::chrono::milliseconds(30));
   Trace("view " + last->Describe());
+  if (!shown) KeepFailedShot(Shot());
   return shown;
 }
 
 std::optional<std::pair<int, int>> ViewerDriver::FindZoomEditField(const ScreenImage& shot) const {
+  const std::uint32_t field = view_.empty() ? kDefaultBaseColour : background_;
   int firstRow = -1, lastRow = -1, centreX = -1;
-  for (int y = view_.top - 1; y >= std::max(0, view_.top - kToolbarSearchHeight); --y) {
-    int run = 0, runCentre = -1;
-    for (int x = 0; x < shot.width && runCentre < 0; ++x) {
-      run = shot.at(x, y) == background_ ? run + 1 : 0;
-      if (run >= kMinEditFieldWidth) runCentre = x - run / 2;
+  for (int y = 0; y < std::min(shot.height, kToolbarSearchHeight); ++y) {
+    // A stretch closed on both sides: the view's rows reach the window's edges.
+    int runCentre = -1;
+    for (int x = 1; x < shot.width && runCentre < 0;) {
+      if (shot.at(x, y) != field || shot.at(x - 1, y) == field) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < shot.width && shot.at(end, y) == field) ++end;
+      if (end < shot.width && end - x >= kMinEditFieldWidth && end - x <= kMaxEditFieldWidth) runCentre = (x + end) / 2;
+      x = end;
     }
     if (runCentre >= 0) {
-      if (lastRow < 0) lastRow = y, centreX = runCentre;
-      firstRow = y;
-    } else if (lastRow >= 0) {
+      if (firstRow < 0) firstRow = y, centreX = runCentre;
+      lastRow = y;
+    } else if (firstRow >= 0) {
       break;
     }
   }
-  if (lastRow < 0) return std::nullopt;
+  if (firstRow < 0) return std::nullopt;
   return std::make_pair(centreX, (firstRow + lastRow) / 2);
 }
 
@@ -192,7 +219,15 @@ bool ViewerDriver::ApplyZoomText(const std::string& text, std::string* why) {
   return true;
 }
 
-void ViewerDriver::ClickIntoView() { ClickAt(view_.right - 5, view_.bottom - 5); }
+void ViewerDriver::ClickIntoView() {
+  if (!view_.empty()) {
+    ClickAt(view_.right - 5, view_.bottom - 5);
+    return;
+  }
+  // Not located yet: the middle of the main window is the view's.
+  const std::optional<WindowGeometry> g = Geometry(MainWindow(std::chrono::seconds(5)));
+  if (g) ClickAt(g->x + g->width / 2, g->y + g->height / 2);
+}
 
 void ViewerDriver::ClickAt(int x, int y) {
   session_.Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});

@@ -60,6 +60,7 @@ class ViewerDriver {
   // ---- input -------------------------------------------------------------------------
   // A click into the zoom box's edit field, select all, the text typed, then a
   // click into the view, which takes the focus and makes the box apply it.
+  // Before FindView, the click goes to the middle of the main window.
   bool ApplyZoomText(const std::string& text, std::string* why);
   void ClickIntoView();
   void Keys(const std::vector<std::string>& keys);
