@@ -58,7 +58,10 @@ class QtBackend : public NativeBackend {
       if (m_argc < argc) argv[m_argc] = nullptr;
       argc = m_argc;
     }
-    QGuiApplication::setDesktopFileName(QStringLiteral("vistrel"));
+    // The desktop matches the windows to the program's desktop entry by this
+    // name (the program's file name).
+    if (QGuiApplication::desktopFileName().isEmpty())
+      QGuiApplication::setDesktopFileName(QCoreApplication::applicationName());
     // The framework decides when the program ends (its main window closed),
     // not the last window Qt sees go: a message box before the main window
     // exists is a last window too.

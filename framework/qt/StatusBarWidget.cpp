@@ -79,7 +79,6 @@ QtStatusBar::QtStatusBar(CWnd* pOwner, QWidget* parent, const NativeCreateParams
     : QtWindow(MakeOwnerLink(pOwner), nullptr) {
   auto* bar = new QStatusBar(parent);
   bar->setObjectName(QStringLiteral("statusbar-%1").arg(params.nID));
-  // The frame has no size grip of its own; keep Qt's.
   m_pLockKeys = new LockKeyWatcher(bar);
   m_widget = bar;
 }
