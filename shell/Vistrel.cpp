@@ -71,7 +71,10 @@ BOOL CVistrelApp::InitInstance() {
   CCommandLineInfo cmdInfo;
   ParseCommandLine(cmdInfo);
   // With no argument this is File New; with a path the file is opened as by
-  // File Open. A file the document refuses has shown its message already.
+  // File Open. A file the document refuses ends the start here; one that
+  // cannot be opened at all is reported and the start goes on empty.
+  // ProcessShellCommand also gives FALSE when no main window exists, so from
+  // here on there is one.
   if (!ProcessShellCommand(cmdInfo)) return FALSE;
 
   // A file opened from the command line enters the recent-file list before its
@@ -80,8 +83,6 @@ BOOL CVistrelApp::InitInstance() {
   // harmless once it tells a frame made during start-up.)
   if (m_pMainWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) static_cast<CFrameWnd*>(m_pMainWnd)->OnRecentFilesChanged();
 
-  // ProcessShellCommand gives FALSE when no main window exists, so from here on
-  // there is one.
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
   m_pMainWnd->DragAcceptFiles(TRUE);
