@@ -15,8 +15,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace grey_reduction {
 namespace {
@@ -72,7 +76,11 @@ void ReduceAvx2(const Job& job) {
 
 }  // namespace grey_reduction
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace grey_reduction {
 

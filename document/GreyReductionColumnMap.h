@@ -1,5 +1,5 @@
-// The vector kernels of the factors that are not whole numbers (and of 3),
-// written once over a vector type V and built twice: by GreyReductionSsse3.cpp
+// The vector kernels of the factors below 4.5 other than 1, 2 and 4 (those
+// have loops of their own), written once over a vector type V and built twice: by GreyReductionSsse3.cpp
 // with 16-byte vectors and by GreyReductionAvx2.cpp with 32-byte ones. Each of
 // those files includes this after everything else and after its target pragma,
 // so that all of it is compiled for that instruction set; this file includes
@@ -41,7 +41,7 @@ inline void StoreColumns(BYTE* out, LONG first, LONG columns, typename V::T grey
     StorePart<V>(out + first, grey, std::size_t(columns - first));
 }
 
-// ---- byte selection: d = 1 and 2 (f < 2.5), and d = 4 without f == 4 --------
+// ---- byte selection: d = 1 and 2 (f < 2.5) -----------------------------------
 // For each vector, each m < d and each lane the tables hold which of the span's
 // 16 bytes holds the lane's sample x0 + m and which bit of it; PSHUFB fetches
 // the bytes for all lanes at once. Samples past the last column point at the
@@ -49,10 +49,10 @@ inline void StoreColumns(BYTE* out, LONG first, LONG columns, typename V::T grey
 // row read from a zero-padded copy of the row's end, so no load passes the
 // row's bytes.
 
-// 16 K lanes × f + d + 7 bits must fit in 128: K = 4 for f < 1.5, 2 for
-// f < 2.5, 1 for f < 4.5.
+// (16 K − 1) × f + d + 7 bits must fit in 128: K = 4 for f < 1.5 and 2 for
+// f < 2.5.
 template <int D>
-constexpr int kSelectVectors = D == 1 ? 4 : D == 2 ? 2 : 1;
+constexpr int kSelectVectors = D == 1 ? 4 : 2;
 
 template <int D>
 struct SelectTables {
@@ -93,6 +93,7 @@ inline typename V::T SelectGrey(const BYTE (&index)[D][16 * kSelectVectors<D>],
 
 template <int D, class V>
 void ReduceBySelection(const Job& job) {
+  static_assert(D == 1 || D == 2);
   using Tables = SelectTables<D>;
   using T = typename V::T;
   constexpr int K = Tables::K;

@@ -13,8 +13,12 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("ssse3")
+#endif
 
 namespace grey_reduction {
 namespace {
@@ -168,7 +172,11 @@ void ReduceSsse3(const Job& job) {
 
 }  // namespace grey_reduction
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace grey_reduction {
 
