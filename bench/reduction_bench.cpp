@@ -1,0 +1,281 @@
+// The grey reduction of a 600-dpi A4 page (4960 × 7016 pixels, text-like, about
+// a tenth black) at each zoom text, three ways in one run:
+//   reduce/<text>   what ReduceImage does: plan, allocate a movable zero-filled
+//                   block, lock, BuildGreyReduction, unlock; then free it
+//   twin/<text>     the traffic twin: the same allocation, every source byte
+//                   read once, the whole block written once
+//   literal/<text>  the same allocation and the literal bit-by-bit loop
+// At the end a table of medians (or of the single runs) and the ratios
+// reduce ÷ twin and literal ÷ reduce. Before timing, the fast result is
+// checked against the literal one byte for byte at every text.
+//
+//   reduction_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/reference/LiteralReduction.h"
+#include "document/GreyReduction.h"
+#include "framework/win32/GlobalMemory.h"
+
+namespace {
+
+struct ZoomText {
+  const char* text;
+  double percent;
+};
+constexpr ZoomText kZoomTexts[] = {{"100%", 100}, {"90%", 90}, {"85%", 85}, {"75%", 75},
+                                   {"65%", 65},   {"50%", 50}, {"35%", 35}, {"25%", 25}};
+
+// A monochrome page as the document holds it: 40-byte header, two-entry
+// colour table, bottom-up rows. Set bits are white paper, clear bits ink.
+class Page {
+ public:
+  static constexpr LONG kWidth = 4960;
+  static constexpr LONG kHeight = 7016;
+  static constexpr DWORD kStride = (kWidth + 31) / 32 * 4;
+  static constexpr std::size_t kBitsOffset = 40 + 8;
+
+  Page() : dib_(kBitsOffset + std::size_t(kStride) * kHeight) {
+    const BITMAPINFOHEADER header = {40, kWidth, kHeight, 1, 1, BI_RGB, 0, 23622, 23622, 0, 0};
+    std::memcpy(dib_.data(), &header, 40);
+    const RGBQUAD colours[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    std::memcpy(dib_.data() + 40, colours, 8);
+    std::mt19937 random(2024);
+    // White paper; the pad bits of every row random, as a writer may leave them.
+    for (LONG y = 0; y < kHeight; ++y) {
+      BYTE* row = bits() + std::size_t(y) * kStride;
+      std::memset(row, 0xFF, kStride);
+      for (DWORD b = kWidth / 8; b < kStride; ++b) row[b] = BYTE(random());
+    }
+    Typeset(random);
+  }
+
+  const BYTE* header() const { return dib_.data(); }
+  const BYTE* bits() const { return dib_.data() + kBitsOffset; }
+  double InkShare() const {
+    std::uint64_t ink = 0;
+    for (LONG y = 0; y < kHeight; ++y)
+      for (LONG x = 0; x < kWidth; ++x) ink += !((bits()[std::size_t(y) * kStride + x / 8] >> (7 - x % 8)) & 1);
+    return double(ink) / (double(kWidth) * kHeight);
+  }
+
+ private:
+  BYTE* bits() { return dib_.data() + kBitsOffset; }
+
+  void Ink(LONG x, LONG y) {
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
+    bits()[std::size_t(y) * kStride + x / 8] &= BYTE(~(0x80u >> (x % 8)));
+  }
+  void InkRect(LONG x0, LONG y0, LONG w, LONG h) {
+    for (LONG y = y0; y < y0 + h; ++y)
+      for (LONG x = x0; x < x0 + w; ++x) Ink(x, y);
+  }
+  // An elliptic ring of the given stroke width inside the box.
+  void InkRing(LONG x0, LONG y0, LONG w, LONG h, LONG stroke) {
+    const double cx = x0 + w / 2.0, cy = y0 + h / 2.0;
+    for (LONG y = y0; y < y0 + h; ++y)
+      for (LONG x = x0; x < x0 + w; ++x) {
+        const double dx = (x + 0.5 - cx) / (w / 2.0), dy = (y + 0.5 - cy) / (h / 2.0);
+        const double ix = (x + 0.5 - cx) / (w / 2.0 - stroke), iy = (y + 0.5 - cy) / (h / 2.0 - stroke);
+        if (dx * dx + dy * dy <= 1.0 && ix * ix + iy * iy > 1.0) Ink(x, y);
+      }
+  }
+  // A glyph-like blob of strokes: stems, bars and bowls.
+  void Glyph(std::mt19937& random, LONG x, LONG baseline, LONG w, LONG h) {
+    const LONG stroke = 7 + LONG(random() % 3);
+    const LONG top = baseline - h;
+    switch (random() % 6) {
+      case 0:  // stem and bowl
+        InkRect(x, top - 20, stroke, h + 20);
+        InkRing(x, top, w, h, stroke);
+        break;
+      case 1:  // bowl
+        InkRing(x, top, w, h, stroke);
+        break;
+      case 2:  // two stems and an arch
+        InkRect(x, top, stroke, h);
+        InkRect(x + w - stroke, top + h / 3, stroke, h - h / 3);
+        InkRect(x, top, w, stroke);
+        break;
+      case 3:  // a bar across a stem
+        InkRect(x + w / 2 - stroke / 2, top - 15, stroke, h + 15);
+        InkRect(x, top + h / 4, w, stroke);
+        break;
+      case 4:  // three bars
+        InkRect(x, top, stroke, h);
+        InkRect(x, top, w, stroke);
+        InkRect(x, top + h / 2, w * 3 / 4, stroke);
+        InkRect(x, baseline - stroke, w, stroke);
+        break;
+      default:  // a diagonal
+        for (LONG t = 0; t < h; ++t) InkRect(x + t * (w - stroke) / h, top + t, stroke, 1);
+        break;
+    }
+  }
+  void Typeset(std::mt19937& random) {
+    const LONG left = 500, right = kWidth - 500;
+    LONG line = 0;
+    for (LONG baseline = 700; baseline < kHeight - 600; baseline += 104, ++line) {
+      if (line % 17 == 16) {  // a rule between paragraphs
+        InkRect(left, baseline - 40, right - left, 5);
+        continue;
+      }
+      LONG x = left + (line % 17 == 0 ? 200 : 0);
+      const LONG end = (line % 17 == 15) ? left + (right - left) * 2 / 3 : right;
+      while (x < end - 60) {
+        const int letters = 2 + int(random() % 8);
+        for (int l = 0; l < letters && x < end - 60; ++l) {
+          const LONG w = 30 + LONG(random() % 26);
+          Glyph(random, x, baseline, w, 48 + LONG(random() % 10));
+          x += w + 9;
+        }
+        x += 34;
+      }
+    }
+  }
+
+  std::vector<BYTE> dib_;
+};
+
+const Page& ThePage() {
+  static const Page page;
+  return page;
+}
+
+using Builder = void (*)(const BYTE*, const BYTE*, LONG, LONG, DWORD, double, const GreyReductionLayout&, BYTE*);
+
+// Plan, allocate, lock, build, unlock, free: ReduceImage's work on its blocks.
+void ReduceWith(benchmark::State& state, double f, Builder build) {
+  const Page& page = ThePage();
+  for (auto _ : state) {
+    GreyReductionLayout layout;
+    if (!PlanGreyReduction(Page::kWidth, Page::kHeight, f, &layout)) {
+      state.SkipWithError("refused");
+      break;
+    }
+    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
+    BYTE* block = static_cast<BYTE*>(GlobalLock(hBlock));
+    if (!block) {
+      state.SkipWithError("no memory");
+      break;
+    }
+    build(page.header(), page.bits(), Page::kWidth, Page::kHeight, Page::kStride, f, layout, block);
+    benchmark::DoNotOptimize(block);
+    benchmark::ClobberMemory();
+    GlobalUnlock(hBlock);
+    GlobalFree(hBlock);
+  }
+}
+
+void Reduce(benchmark::State& state, double f) { ReduceWith(state, f, BuildGreyReduction); }
+void Literal(benchmark::State& state, double f) { ReduceWith(state, f, BuildGreyReductionLiteral); }
+
+// The least any reduction must do: read the source once and fill a fresh block
+// of the reduction's size.
+void Twin(benchmark::State& state, double f) {
+  const Page& page = ThePage();
+  const std::size_t sourceBytes = std::size_t(Page::kStride) * Page::kHeight;
+  for (auto _ : state) {
+    GreyReductionLayout layout;
+    PlanGreyReduction(Page::kWidth, Page::kHeight, f, &layout);
+    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
+    BYTE* block = static_cast<BYTE*>(GlobalLock(hBlock));
+    if (!block) {
+      state.SkipWithError("no memory");
+      break;
+    }
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i + 8 <= sourceBytes; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, page.bits() + i, 8);
+      sum += word;
+    }
+    std::memset(block, int(sum | 1) & 0xFF, layout.blockBytes);
+    benchmark::DoNotOptimize(block);
+    benchmark::ClobberMemory();
+    GlobalUnlock(hBlock);
+    GlobalFree(hBlock);
+  }
+}
+
+// Console output as usual, and the medians gathered for the table at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if ((median || single) && !run.error_occurred)
+        milliseconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-6s %12s %10s %12s %14s %16s\n", "text", "reduce ms", "twin ms", "literal ms", "reduce/twin",
+                "literal/reduce");
+    for (const ZoomText& zoom : kZoomTexts) {
+      const double reduce = Find("reduce/", zoom.text), twin = Find("twin/", zoom.text),
+                   literal = Find("literal/", zoom.text);
+      std::printf("%-6s %12.3f %10.3f %12.2f %14.2f %16.1f\n", zoom.text, reduce, twin, literal,
+                  twin > 0 ? reduce / twin : 0.0, reduce > 0 ? literal / reduce : 0.0);
+    }
+  }
+
+ private:
+  double Find(const char* kind, const char* text) const {
+    const auto it = milliseconds_.find(std::string(kind) + text);
+    return it == milliseconds_.end() ? 0.0 : it->second;
+  }
+  std::map<std::string, double> milliseconds_;
+};
+
+// The fast result must be the literal one, byte for byte, before any timing.
+bool FastEqualsLiteral() {
+  const Page& page = ThePage();
+  for (const ZoomText& zoom : kZoomTexts) {
+    const double f = 100.0 / zoom.percent;
+    GreyReductionLayout layout;
+    if (!PlanGreyReduction(Page::kWidth, Page::kHeight, f, &layout)) return false;
+    std::vector<BYTE> fast(layout.blockBytes, 0), literal(layout.blockBytes, 0);
+    BuildGreyReduction(page.header(), page.bits(), Page::kWidth, Page::kHeight, Page::kStride, f, layout,
+                       fast.data());
+    BuildGreyReductionLiteral(page.header(), page.bits(), Page::kWidth, Page::kHeight, Page::kStride, f, layout,
+                              literal.data());
+    if (fast != literal) {
+      std::fprintf(stderr, "fast and literal reductions differ at %s\n", zoom.text);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::printf("page %d x %d, %.1f%% ink\n", int(Page::kWidth), int(Page::kHeight), 100.0 * ThePage().InkShare());
+  if (!FastEqualsLiteral()) return 1;
+  std::printf("fast == literal, byte for byte, at all eight texts\n");
+
+  for (const char* kind : {"reduce/", "twin/", "literal/"})
+    for (const ZoomText& zoom : kZoomTexts) {
+      const double f = 100.0 / zoom.percent;
+      void (*run)(benchmark::State&, double) = kind[0] == 'r' ? Reduce : kind[0] == 't' ? Twin : Literal;
+      benchmark::RegisterBenchmark((std::string(kind) + zoom.text).c_str(), run, f)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
