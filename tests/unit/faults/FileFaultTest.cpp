@@ -1,0 +1,381 @@
+// Files that go wrong under the reader, the document and Save As: a file that
+// shrinks or grows between the length query and the read, read and write
+// errors, a folder or a device or a pipe given as the file, a file without
+// read permission, a file another program holds, Save As into a missing or
+// read-only folder, a write that fails half-way and a full disk. Every time: a
+// clear outcome, nothing leaked, and the user's files as they were.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/DibBuilder.h"
+#include "unit/faults/DocumentProbe.h"
+#include "unit/faults/FaultyFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Bytes Picture() { return DibBuilder::Info(37, 5, 1).SetPixel(0, 0, 1).SetPixel(36, 4, 1).BuildFile(); }
+
+// The files in a folder, apart from the one named.
+std::vector<std::string> OtherFiles(const std::string& folder, const std::string& except) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() != except) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// While it lives the process acts as user "nobody" for file access, so that
+// permissions hold even when the tests run as root. Active() is false when the
+// identity cannot be changed.
+class ActAsNobody {
+ public:
+  ActAsNobody() {
+    if (geteuid() != 0) return;  // permissions hold for this user already
+    changed_ = setegid(65534) == 0 && seteuid(65534) == 0;
+    if (!changed_) Restore();
+  }
+  ~ActAsNobody() { Restore(); }
+  ActAsNobody(const ActAsNobody&) = delete;
+  ActAsNobody& operator=(const ActAsNobody&) = delete;
+  bool Active() const { return changed_ || original_ != 0; }
+
+ private:
+  void Restore() {
+    if (original_ == 0) {
+      if (seteuid(0) != 0 || setegid(0) != 0) std::abort();  // the rest of the run depends on it
+    }
+  }
+  uid_t original_ = geteuid();
+  bool changed_ = false;
+};
+
+class FileFaultTest : public ::testing::Test {
+ protected:
+  LiveBlockCheck noLeaks_;
+  MessageLog log_;
+};
+
+// ---- the reader under files that misbehave -------------------------------------------
+
+TEST_F(FileFaultTest, FileThatShrinksBetweenLengthAndReadIsRefused) {
+  const Bytes bytes = Picture();
+  for (off_t newLength : {off_t(0), off_t(10), off_t(14), off_t(60), off_t(bytes.size() - 1)}) {
+    SCOPED_TRACE("cut to " + std::to_string(newLength) + " of " + std::to_string(bytes.size()) + " bytes");
+    TempFile file(bytes);
+    ShrinkingFile shrinking(file.path(), newLength);
+    HPACKEDDIB hDib = reinterpret_cast<HPACKEDDIB>(1);
+    EXPECT_NO_THROW(hDib = ReadPackedDibFile(shrinking));
+    EXPECT_EQ(hDib, nullptr);
+  }
+}
+
+TEST_F(FileFaultTest, LengthThatDisagreesWithTheReadsGivesNullOrJustThatLength) {
+  const Bytes bytes = Picture();
+  {
+    ScriptedFile longer(bytes);
+    longer.reportedLength = DWORD(bytes.size() + 100);
+    EXPECT_EQ(ReadPackedDibFile(longer), nullptr) << "fewer bytes delivered than the length promised";
+  }
+  {
+    ScriptedFile huge(bytes);
+    huge.reportedLength = 0xFFFFFFFFu;  // 4 GiB: refused by the allocation or by the short read
+    EXPECT_EQ(ReadPackedDibFile(huge), nullptr);
+  }
+  {
+    ScriptedFile tiny(bytes);
+    tiny.reportedLength = 3;  // below the file header that is read all the same
+    EXPECT_EQ(ReadPackedDibFile(tiny), nullptr);
+  }
+  {
+    // Grown since the query: only the length queried is read; the rest is no
+    // part of the block.
+    ScriptedFile grown(bytes);
+    grown.reportedLength = DWORD(bytes.size() - 8);
+    HPACKEDDIB hDib = ReadPackedDibFile(grown);
+    ASSERT_NE(hDib, nullptr);
+    EXPECT_EQ(GlobalSize(hDib), bytes.size() - 8);
+    const Bytes block = BlockBytes(hDib);
+    EXPECT_EQ(Bytes(block.begin(), block.end() - 14), Bytes(bytes.begin() + 14, bytes.end() - 8));
+    GlobalFree(hDib);
+  }
+}
+
+TEST_F(FileFaultTest, ReadErrorPassesOnAsTheSameExceptionWithNothingLeft) {
+  for (int failingRead : {1, 2}) {
+    SCOPED_TRACE("read " + std::to_string(failingRead) + " fails");
+    ScriptedFile file(Picture());
+    file.failingRead = failingRead;
+    CFileException* caught = nullptr;
+    try {
+      ReadPackedDibFile(file);
+    } catch (CFileException* e) {
+      caught = e;
+    }
+    ASSERT_NE(caught, nullptr);
+    EXPECT_EQ(caught, file.raised);
+    EXPECT_EQ(caught->m_cause, CFileException::hardIO);
+    caught->Delete();
+  }
+  ScriptedFile file(Picture());
+  file.lengthFails = true;
+  try {
+    ReadPackedDibFile(file);
+    ADD_FAILURE() << "the length query's error did not pass on";
+  } catch (CFileException* e) {
+    e->Delete();
+  }
+}
+
+// ---- the document given files it cannot read --------------------------------------------
+
+// Opens path in a document that shows a picture, expecting a file error: the
+// cause, and a message that names the file. The document is Empty afterwards.
+void ExpectOpenError(const std::string& path, int cause, const char* words) {
+  ProbeDoc doc;
+  TempFile previous(Picture());
+  ASSERT_TRUE(doc.OnOpenDocument(previous.c_str()));
+  doc.ReduceImage(2.0);
+  CFileException* caught = nullptr;
+  try {
+    doc.OnOpenDocument(path.c_str());
+  } catch (CFileException* e) {
+    caught = e;
+  }
+  ASSERT_NE(caught, nullptr) << "no file error for " << path;
+  EXPECT_EQ(caught->m_cause, cause);
+  const std::string text = caught->GetErrorMessage().str();
+  EXPECT_NE(text.find(path), std::string::npos) << text;
+  EXPECT_NE(text.find(words), std::string::npos) << text;
+  caught->Delete();
+  EXPECT_TRUE(doc.IsEmpty()) << "the former picture is released even when the open fails";
+}
+
+TEST_F(FileFaultTest, FileThatVanishedBeforeTheOpenIsAFileError) {
+  TempFile file(Picture());
+  ASSERT_EQ(std::remove(file.c_str()), 0);
+  ExpectOpenError(file.path(), CFileException::fileNotFound, "does not exist");
+}
+
+TEST_F(FileFaultTest, FolderGivenAsTheFileIsAFileError) {
+  TempFile folder;
+  ExpectOpenError(folder.folder(), CFileException::accessDenied, "folder");
+}
+
+TEST_F(FileFaultTest, FileWithoutReadPermissionIsAFileError) {
+  TempFile file(Picture());
+  ASSERT_EQ(chmod(file.folder().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0000), 0);
+  ActAsNobody nobody;
+  if (!nobody.Active()) GTEST_SKIP() << "running as root and cannot act as another user: permissions do not hold";
+  ExpectOpenError(file.path(), CFileException::accessDenied, "permission denied");
+}
+
+TEST_F(FileFaultTest, FileThatAnotherProgramIsWritingIsAFileError) {
+  TempFile file(Picture());
+  const int writer = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX | LOCK_NB), 0);
+  ExpectOpenError(file.path(), CFileException::sharingViolation, "another program");
+  close(writer);
+  EXPECT_EQ(file.Read(), Picture()) << "the file itself is untouched";
+}
+
+// A read that the system itself fails: the process's own memory at address 0
+// gives EIO. The error passes on from the reader through the open.
+TEST_F(FileFaultTest, ReadErrorOfTheSystemPassesOnAsAFileError) {
+  const int probe = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (probe < 0) GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+  close(probe);
+  ExpectOpenError("/proc/self/mem", CFileException::hardIO, "read error");
+}
+
+// A length that the 32-bit length query cannot hold is refused, not wrapped:
+// 4 GiB + 62 bytes must not be read as a 62-byte file.
+TEST_F(FileFaultTest, FileOf4GiBOrMoreIsAFileError) {
+  Bytes small = Picture();
+  small.resize(62);
+  TempFile file(small);
+  ASSERT_EQ(truncate(file.c_str(), (off_t(1) << 32) + 62), 0) << "no sparse file of 4 GiB here";
+  ExpectOpenError(file.path(), CFileException::invalidFile, "too large");
+}
+
+// A pipe with nobody writing, and character devices: no length, and reads that
+// end at once (or never end). Each is refused without a word and without a hang.
+TEST_F(FileFaultTest, PipesAndDevicesAreRefusedWithoutHanging) {
+  TempFile folder;
+  const std::string fifo = folder.folder() + "/pipe.bmp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Should an open or a read ever wait for a writer, the watchdog writes a
+  // "BM" file into the pipe after a while so that the test ends and fails.
+  std::atomic<bool> done{false}, rescued{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (done) return;
+    rescued = true;
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) close(fd);
+  });
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    ProbeDoc doc;
+    BOOL opened = TRUE;
+    try {
+      opened = doc.OnOpenDocument(path.c_str());
+    } catch (CFileException* e) {
+      // A file error is a clear outcome too.
+      e->Delete();
+      opened = FALSE;
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(doc.IsEmpty());
+  }
+  done = true;
+  watchdog.join();
+  EXPECT_FALSE(rescued) << "an open waited for a writer";
+  EXPECT_TRUE(log_.messages.empty());
+  std::remove(fifo.c_str());
+}
+
+// ---- Save As where it cannot be done ------------------------------------------------------
+
+class SaveFaultTest : public FileFaultTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(doc_.OnOpenDocument(opened_.c_str()));
+    doc_.ReduceImage(2.0);
+  }
+  // Save As to path fails with one message that names the file and holds `words`.
+  void ExpectSaveRefused(const std::string& path, const char* words) {
+    log_.messages.clear();
+    EXPECT_FALSE(doc_.OnSaveDocument(path.c_str()));
+    ASSERT_EQ(log_.messages.size(), 1u);
+    const std::string& text = log_.messages[0].text;
+    EXPECT_NE(text.find("\"" + fs::path(path).filename().string() + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(words), std::string::npos) << text;
+    EXPECT_TRUE(doc_.IsReduced()) << "a failed save changes nothing in the document";
+  }
+
+  TempFile opened_{Picture()};
+  ProbeDoc doc_;
+};
+
+TEST_F(SaveFaultTest, MissingFolderIsRefusedAndNothingIsMade) {
+  TempFile folder;
+  ExpectSaveRefused(folder.folder() + "/no such folder/copy.bmp", "does not exist");
+  EXPECT_TRUE(OtherFiles(folder.folder(), "").empty());
+}
+
+TEST_F(SaveFaultTest, ReadOnlyFolderIsRefusedAndTheFileThereIsUntouched) {
+  const Bytes theirs = DibBuilder::Info(3, 3, 24).BuildFile();
+  TempFile target(theirs);
+  ASSERT_EQ(chmod(target.folder().c_str(), 0555), 0);
+  {
+    ActAsNobody nobody;
+    if (!nobody.Active()) {
+      chmod(target.folder().c_str(), 0700);
+      GTEST_SKIP() << "running as root and cannot act as another user: permissions do not hold";
+    }
+    ExpectSaveRefused(target.path(), "permission denied");
+  }
+  ASSERT_EQ(chmod(target.folder().c_str(), 0700), 0);
+  EXPECT_EQ(target.Read(), theirs);
+  EXPECT_TRUE(OtherFiles(target.folder(), "picture.bmp").empty());
+}
+
+TEST_F(SaveFaultTest, FolderInTheWayIsRefusedAndLeftAsItWas) {
+  TempFile folder;
+  const std::string inTheWay = folder.folder() + "/copy.bmp";
+  ASSERT_EQ(mkdir(inTheWay.c_str(), 0700), 0);
+  ExpectSaveRefused(inTheWay, "folder");
+  EXPECT_TRUE(fs::is_directory(inTheWay));
+  EXPECT_TRUE(fs::is_empty(inTheWay));
+  EXPECT_EQ(OtherFiles(folder.folder(), "copy.bmp").size(), 0u) << "no temporary file is left behind";
+  rmdir(inTheWay.c_str());
+}
+
+// The system refuses to let any file grow past a few bytes (a file-size limit),
+// so the write fails part-way as on a full disk: the file that was there is
+// byte for byte as before and no temporary file is left.
+TEST_F(SaveFaultTest, WriteThatFailsPartWayLeavesTheFileThereAsItWas) {
+  const Bytes theirs(3000, 0x5A);
+  TempFile target(theirs);
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 20;  // the 14-byte file header fits, the bitmap does not
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  log_.messages.clear();
+  const BOOL saved = doc_.OnSaveDocument(target.c_str());
+  setrlimit(RLIMIT_FSIZE, &before);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(log_.messages.size(), 1u);
+  EXPECT_NE(log_.messages[0].text.find("\"picture.bmp\""), std::string::npos) << log_.messages[0].text;
+  EXPECT_EQ(target.Read(), theirs);
+  EXPECT_TRUE(OtherFiles(target.folder(), "picture.bmp").empty()) << "no temporary file is left behind";
+}
+
+// A real full disk: the writer's error is the system's "no space", raised as
+// the same exception object after the block is unlocked.
+TEST_F(SaveFaultTest, FullDiskRaisesDiskFullFromTheWriter) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not available";
+  CFile full("/dev/full", CFile::modeWrite | CFile::shareDenyNone);
+  CFileException* caught = nullptr;
+  try {
+    WritePackedDibFile(doc_.Source(), full);
+  } catch (CFileException* e) {
+    caught = e;
+  }
+  ASSERT_NE(caught, nullptr);
+  EXPECT_EQ(caught->m_cause, CFileException::diskFull);
+  EXPECT_NE(caught->GetErrorMessage().str().find("disk is full"), std::string::npos);
+  caught->Delete();
+  EXPECT_EQ(global_memory::LockCount(doc_.Source()), 0u);
+
+  for (int failingWrite : {1, 2}) {
+    SCOPED_TRACE("write " + std::to_string(failingWrite) + " fails");
+    ScriptedFile file;
+    file.failingWrite = failingWrite;
+    CFileException* same = nullptr;
+    try {
+      WritePackedDibFile(doc_.Source(), file);
+    } catch (CFileException* e) {
+      same = e;
+    }
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same, file.raised);
+    same->Delete();
+    EXPECT_EQ(global_memory::LockCount(doc_.Source()), 0u);
+  }
+}
+
+TEST_F(SaveFaultTest, SaveAsOntoTheOpenFileReplacesItWhole) {
+  log_.messages.clear();
+  ASSERT_TRUE(doc_.OnSaveDocument(opened_.c_str()));
+  EXPECT_TRUE(log_.messages.empty());
+  // The picture as it was opened; the writer fills in biSizeImage (5 rows of 8 bytes).
+  Bytes expected = Picture();
+  WriteField<DWORD>(expected.data() + 14 + 20, 40);
+  EXPECT_EQ(opened_.Read(), expected);
+  EXPECT_TRUE(OtherFiles(opened_.folder(), "picture.bmp").empty());
+}
+
+}  // namespace
