@@ -43,49 +43,75 @@ constexpr auto kExpand = MakeExpandTable();
 constexpr auto kPairs = MakePairTable();
 constexpr auto kNibbles = MakeNibbleTable();
 
-// Four bytes as one number, the first byte on top, so that pixel order is bit
-// order from the top down.
-inline std::uint32_t LoadBigEndian32(const BYTE* p) {
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+// For any other factor: byte → its 8 pixels as counts of 0 or 1.
+constexpr std::array<std::array<BYTE, 8>, 256> MakeBitTable() {
+  std::array<std::array<BYTE, 8>, 256> table{};
+  for (unsigned v = 0; v < 256; ++v)
+    for (unsigned m = 0; m < 8; ++m) table[v][m] = BYTE((v >> (7 - m)) & 1u);
+  return table;
+}
+constexpr auto kBits = MakeBitTable();
+
+// out[c] = increment × the sum of the d counts from origin[c] on; D is d, or 0
+// for a d known only at run time.
+template <int D>
+void SumColumns(const BYTE* counts, const std::int64_t* origin, std::int64_t first, LONG columns, unsigned increment,
+                BYTE* out, int d = D) {
+  for (LONG c = 0; c < columns; ++c) {
+    const BYTE* sample = counts + (origin[c] - first);
+    unsigned count = 0;
+    for (int m = 0; m < (D ? D : d); ++m) count += sample[m];
+    out[c] = BYTE(count * increment);
+  }
 }
 
-// Any factor other than 1, 2 and 4. The block origins of a strip of columns
-// are worked out once and used for every row. Columns whose d bits lie inside
-// the row and whose 4-byte window stays inside the row's bytes take the fast
-// window count; the few at the row's end take ClampedRowCount.
+// Any factor other than 1, 2 and 4, a strip of columns at a time. For each
+// reduced row the d sample rows are added up pixel by pixel into one byte per
+// source column (eight at a time, none exceeds d ≤ 15), over the columns the
+// strip reads; columns past the last one repeat it. A reduced pixel is then
+// the sum of d neighbouring bytes.
 void ReduceAnyFactor(const Job& job) {
-  constexpr LONG kStripColumns = 4096;
+  constexpr LONG kStripColumns = 1024;
+  // The source columns a strip reads: (1024 − 1) × f + 1 + d < 15875 for
+  // f < 15.5, up to 7 more in front to start on a byte and 7 behind to end on one.
+  constexpr std::size_t kCountBytes = 16384;
   std::int64_t origin[kStripColumns];
+  BYTE counts[kCountBytes];
   const int d = job.side;
   const LONG W = job.sourceWidth;
+  const unsigned increment = job.increment;
 
   for (LONG k0 = 0; k0 < job.width; k0 += kStripColumns) {
     const LONG columns = std::min(kStripColumns, job.width - k0);
-    LONG fastColumns = 0;
-    for (LONG c = 0; c < columns; ++c) {
-      origin[c] = BlockOrigin(job.factor, std::int64_t(k0) + c);
-      // Origins never decrease, so the fast columns are a prefix.
-      if (fastColumns == c && origin[c] + d <= W &&
-          static_cast<std::size_t>(origin[c] >> 3) + 4 <= job.sourceBytes)
-        fastColumns = c + 1;
-    }
+    for (LONG c = 0; c < columns; ++c) origin[c] = BlockOrigin(job.factor, std::int64_t(k0) + c);
+    // Source columns [first, end) are read; first starts a byte, and only the
+    // columns below W come from the rows.
+    const std::int64_t first = std::min<std::int64_t>(origin[0], W - 1) & ~std::int64_t(7);
+    const std::int64_t end = std::max<std::int64_t>(origin[columns - 1] + d, first + 1);
+    const std::int64_t inside = std::min<std::int64_t>(end, W);
+    const std::size_t firstByte = std::size_t(first >> 3);
+    const std::size_t endByte = std::size_t((inside + 7) >> 3);
+
     for (LONG j = 0; j < job.height; ++j) {
-      const BYTE* rows[15];
-      for (int i = 0; i < d; ++i) rows[i] = SampleRow(job, j, i);
-      BYTE* out = job.pixels + static_cast<std::size_t>(j) * job.stride + k0;
-      for (LONG c = 0; c < fastColumns; ++c) {
-        const std::int64_t x0 = origin[c];
-        unsigned count = 0;
-        for (int i = 0; i < d; ++i) {
-          const std::uint32_t window = LoadBigEndian32(rows[i] + (x0 >> 3)) << (x0 & 7);
-          count += unsigned(std::popcount(window >> (32 - d)));
+      std::memset(counts, 0, 8 * (endByte - firstByte));
+      for (int i = 0; i < d; ++i) {
+        const BYTE* row = SampleRow(job, j, i);
+        for (std::size_t b = firstByte; b < endByte; ++b) {
+          std::uint64_t sum, bits;
+          std::memcpy(&sum, counts + 8 * (b - firstByte), 8);
+          std::memcpy(&bits, kBits[row[b]].data(), 8);
+          sum += bits;  // bytes of at most 15: no carry between them
+          std::memcpy(counts + 8 * (b - firstByte), &sum, 8);
         }
-        out[c] = BYTE(count * job.increment);
       }
-      for (LONG c = fastColumns; c < columns; ++c) {
-        unsigned count = 0;
-        for (int i = 0; i < d; ++i) count += ClampedRowCount(rows[i], origin[c], d, W);
-        out[c] = BYTE(count * job.increment);
+      // Pad bits and columns past the last one take the last column.
+      for (std::int64_t x = inside; x < end; ++x) counts[x - first] = counts[W - 1 - first];
+      BYTE* out = job.pixels + std::size_t(j) * job.stride + k0;
+      switch (d) {
+        case 1: SumColumns<1>(counts, origin, first, columns, increment, out); break;
+        case 2: SumColumns<2>(counts, origin, first, columns, increment, out); break;
+        case 3: SumColumns<3>(counts, origin, first, columns, increment, out); break;
+        default: SumColumns<0>(counts, origin, first, columns, increment, out, d); break;
       }
     }
   }
