@@ -96,7 +96,7 @@ const PathCase kPathCases[] = {
    {10, 10, 50, 30, 5, 50, 0, 100, kRgb}},
   // The source y uses the full height; the scan-line count its low 16 bits.
   {"HeightAbove16Bits", 65536 + 10, {0, 0, 8, 100}, {0, 0, 8, 100}, Call::SetDIBitsToDevice,
-   {0, 0, 8, 100, 0, 65536 + 10 - 100, 0, 10, kRgb}},
+   {0, 0, 8, 100, 0, 65536 + 10 - 100, 0, 65536 + 10, kRgb}},
   // StretchDIBits: dest x, y, w, h; source x, top (unchanged), w, h; use; operation.
   {"Doubled", 50, {0, 0, 200, 100}, {0, 0, 100, 50}, Call::StretchDIBits,
    {0, 0, 200, 100, 0, 0, 100, 50, kRgb, SRCCOPY}},

@@ -1,8 +1,5 @@
-// KNOWN FAULTS, found by the fuzz targets and the hostile-input tests and not
-// fixed yet. Each test states the sound behaviour and is disabled (DISABLED_)
-// so that the suite stays green; run them with --gtest_also_run_disabled_tests.
-// Enable a test together with the fix, and drop its line from
-// tests/fuzz/regressions/OPEN_FINDINGS where it has one.
+// Faults found by the fuzz targets and the hostile-input tests, kept as tests
+// of the sound behaviour so that they stay fixed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,11 +11,11 @@
 
 namespace {
 
-// A kept picture of 65536 rows or more is painted only in part: the one-to-one
-// copy is given the low 16 bits of the height as its number of scan lines
-// (DrawPackedDib), so of 70000 rows only the bottom 4464 are drawn, and of
-// 65536 rows none. The view shows the top of the picture, which stays blank.
-TEST(KnownFaults, DISABLED_PictureOf65536RowsOrMoreIsPaintedWhole) {
+// A kept picture of 65536 rows or more is painted whole: given only the low 16
+// bits of the height as its number of scan lines, the one-to-one copy drew of
+// 70000 rows only the bottom 4464, and of 65536 rows none, so the top of the
+// picture, which the view shows, stayed blank.
+TEST(FoundFaults, PictureOf65536RowsOrMoreIsPaintedWhole) {
   LiveBlockCheck noLeaks;
   MessageLog log;
   for (LONG height : {65536, 70000}) {
@@ -36,14 +33,13 @@ TEST(KnownFaults, DISABLED_PictureOf65536RowsOrMoreIsPaintedWhole) {
   }
 }
 
-// ReadLeadingNumber tells a number beyond a double's range from one below it
-// by the sign of its exponent, not by its value: 400 digits with "e-10" (about
-// 1e390) read as 0, and a fraction of 400 zeros with "e5" (about 1e-396) as
-// infinity. atof reads the first as infinity (the factor becomes 0: nothing
-// changes) and the second as 0 (the factor becomes infinity: a reduction
-// without pixels); the zoom box gives the opposite outcomes.
+// Numbers beyond a double's range read like atof, by their value: 400 digits
+// with "e-10" (about 1e390) are infinity (the factor becomes 0: nothing
+// changes), a fraction of 400 zeros with "e5" (about 1e-396) is 0 (the factor
+// becomes infinity: a reduction without pixels). Telling them apart by the sign
+// of the exponent gave the opposite outcomes.
 // Reproducers: tests/fuzz/regressions/zoom_text/.
-TEST(KnownFaults, DISABLED_NumbersBeyondADoubleReadLikeAtof) {
+TEST(FoundFaults, NumbersBeyondADoubleReadLikeAtof) {
   const std::string texts[] = {
       "1" + std::string(400, '0') + "e-10%",
       "0." + std::string(400, '0') + "1e5%",
