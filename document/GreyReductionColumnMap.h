@@ -1,9 +1,13 @@
 // The vector kernels of the factors below 4.5 other than 1, 2 and 4 (those
-// have loops of their own), written once over a vector type V and built twice: by GreyReductionSsse3.cpp
-// with 16-byte vectors and by GreyReductionAvx2.cpp with 32-byte ones. Each of
-// those files includes this after everything else and after its target pragma,
-// so that all of it is compiled for that instruction set; this file includes
-// nothing itself.
+// have loops of their own), written once over a vector type V and built
+// twice: by GreyReductionSsse3.cpp with 16-byte vectors and by
+// GreyReductionAvx2.cpp with 32-byte ones. Each of those files includes this
+// after everything else and after its target pragma, so that all of it is
+// compiled for that instruction set; this file includes nothing itself.
+//
+// Tables of a strip of columns (a few thousand) are worked out once and serve
+// every row; they live on the stack (kTableBudget), so the kernels allocate
+// nothing and cannot fail.
 //
 // V gives: T, kBytes (16 or 32); Zero, Bytes(c), Words(w); Load(p) (kBytes from
 // p); Span(p) (the 16 bytes at p in every 16-byte half); Table(p) (kBytes of an
