@@ -33,6 +33,8 @@ void KeepFailedShot(const ScreenImage& shot) {
 // colour of about this width from the top of the window.
 constexpr int kMinEditFieldWidth = 40;
 constexpr int kMaxEditFieldWidth = 200;
+// From the edit field's right end to the middle of the box's arrow button.
+constexpr int kArrowOffset = 9;
 // The toolbar lies within this many rows of the top of the window (at the top
 // of the screen, there being no window manager).
 constexpr int kToolbarSearchHeight = 120;
@@ -177,12 +179,12 @@ bool ViewerDriver::WaitForView(const ScreenImage& picture, Mismatch* last, std::
   return shown;
 }
 
-std::optional<std::pair<int, int>> ViewerDriver::FindZoomEditField(const ScreenImage& shot) const {
+std::optional<ViewerDriver::EditField> ViewerDriver::FindZoomEditField(const ScreenImage& shot) const {
   const std::uint32_t field = view_.empty() ? kDefaultBaseColour : background_;
-  int firstRow = -1, lastRow = -1, centreX = -1;
+  int firstRow = -1, lastRow = -1, centreX = -1, right = -1;
   for (int y = 0; y < std::min(shot.height, kToolbarSearchHeight); ++y) {
     // A stretch closed on both sides: the view's rows reach the window's edges.
-    int runCentre = -1;
+    int runCentre = -1, runEnd = -1;
     for (int x = 1; x < shot.width && runCentre < 0;) {
       if (shot.at(x, y) != field || shot.at(x - 1, y) == field) {
         ++x;
@@ -190,32 +192,57 @@ std::optional<std::pair<int, int>> ViewerDriver::FindZoomEditField(const ScreenI
       }
       int end = x;
       while (end < shot.width && shot.at(end, y) == field) ++end;
-      if (end < shot.width && end - x >= kMinEditFieldWidth && end - x <= kMaxEditFieldWidth) runCentre = (x + end) / 2;
+      if (end < shot.width && end - x >= kMinEditFieldWidth && end - x <= kMaxEditFieldWidth)
+        runCentre = (x + end) / 2, runEnd = end;
       x = end;
     }
     if (runCentre >= 0) {
-      if (firstRow < 0) firstRow = y, centreX = runCentre;
+      if (firstRow < 0) firstRow = y, centreX = runCentre, right = runEnd;
       lastRow = y;
     } else if (firstRow >= 0) {
       break;
     }
   }
   if (firstRow < 0) return std::nullopt;
-  return std::make_pair(centreX, (firstRow + lastRow) / 2);
+  return EditField{centreX, (firstRow + lastRow) / 2, right};
 }
 
 bool ViewerDriver::ApplyZoomText(const std::string& text, std::string* why) {
-  const std::optional<std::pair<int, int>> field = FindZoomEditField(Shot());
+  const std::optional<EditField> field = FindZoomEditField(Shot());
   if (!field) {
     *why = "no zoom box edit field found on the toolbar";
     return false;
   }
   Trace("zoom text \"" + text + "\"");
-  ClickAt(field->first, field->second);
+  ClickAt(field->x, field->y);
   // The click gives the box the focus; select all and type over it.
   Keys({"ctrl+a"});
   Type(text);
   ClickIntoView();
+  return true;
+}
+
+bool ViewerDriver::ChooseFromZoomList(int steps, std::string* why) {
+  const std::optional<EditField> field = FindZoomEditField(Shot());
+  if (!field) {
+    *why = "no zoom box edit field found on the toolbar";
+    return false;
+  }
+  const std::vector<std::string> before = AllVisibleWindows();
+  // The arrow button sits right after the edit field.
+  ClickAt(field->right + kArrowOffset, field->y);
+  if (!PollUntil([&] { return AllVisibleWindows().size() > before.size(); }, std::chrono::seconds(5))) {
+    *why = "the zoom box's list does not open";
+    return false;
+  }
+  Trace("zoom list open, " + std::to_string(steps) + " down");
+  std::vector<std::string> keys(std::size_t(steps), "Down");
+  keys.push_back("Return");
+  Keys(keys);
+  if (!PollUntil([&] { return AllVisibleWindows().size() == before.size(); }, std::chrono::seconds(5))) {
+    *why = "the zoom box's list stays open";
+    return false;
+  }
   return true;
 }
 

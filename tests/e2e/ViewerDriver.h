@@ -62,13 +62,20 @@ class ViewerDriver {
   // click into the view, which takes the focus and makes the box apply it.
   // Before FindView, the click goes to the middle of the main window.
   bool ApplyZoomText(const std::string& text, std::string* why);
+  // Opens the zoom box's list with its arrow, moves `steps` entries down with
+  // the keyboard and takes that entry with Return. The focus stays in the box.
+  bool ChooseFromZoomList(int steps, std::string* why);
   void ClickIntoView();
   void Keys(const std::vector<std::string>& keys);
   void Type(const std::string& text);
   void ClickAt(int x, int y);
 
  private:
-  std::optional<std::pair<int, int>> FindZoomEditField(const ScreenImage& shot) const;
+  struct EditField {
+    int x, y;   // its middle
+    int right;  // the first column past its white
+  };
+  std::optional<EditField> FindZoomEditField(const ScreenImage& shot) const;
 
   const XSession& session_;
   std::string outputFile_;

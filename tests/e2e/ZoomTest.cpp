@@ -37,12 +37,20 @@ TEST_F(ViewerOnXvfb, OpenedPictureSitsAtTheTopLeftAndEachZoomTextShowsItsReducti
       << "the row above the picture should be the toolbar's, not the view's";
   EXPECT_VIEW_SHOWS(viewer, bmp.AsOpened(), "just opened");
 
+  // "50%" picked from the list changes nothing while the box keeps the focus;
+  // the click into the view applies it.
+  ASSERT_TRUE(viewer.ChooseFromZoomList(5, &why)) << why;
+  SleepFor(kSettle);
+  EXPECT_EQ(viewer.CompareNow(bmp.AsOpened()).count, 0) << "applied before the box lost the focus";
+  viewer.ClickIntoView();
+  EXPECT_VIEW_SHOWS(viewer, *bmp.AsReduced("50%"), "50% from the list");
+
   // The list's texts, typed texts, and texts that change nothing or empty the view.
   const ZoomStep steps[] = {
-      {"50%", true},  {"200%", false}, {"25%", true}, {"33%", true},  {"abc", true},
+      {"200%", false}, {"25%", true}, {"33%", true},  {"abc", true},
       {"35%", true},  {"-50%", false}, {"65%", true}, {"50.5%", true}, {"100%", true},
   };
-  ScreenImage shown = bmp.AsOpened();
+  ScreenImage shown = *bmp.AsReduced("50%");
   for (const ZoomStep& step : steps) {
     SCOPED_TRACE(std::string("zoom text \"") + step.text + "\"");
     ASSERT_TRUE(viewer.ApplyZoomText(step.text, &why)) << why;
