@@ -50,6 +50,8 @@ class ViewerDriver {
   bool FindView(const ScreenImage& picture, std::string* why,
                 std::chrono::milliseconds limit = std::chrono::seconds(20));
   const ScreenRect& view() const { return view_; }
+  // The window was made larger by this much: so is the view.
+  void GrowView(int dx, int dy) { view_.right += dx, view_.bottom += dy; }
   std::uint32_t background() const { return background_; }
   // Polls until the view shows `picture` at its top left on `background`.
   // The last comparison is kept in *last.

@@ -86,6 +86,19 @@ TEST_F(ViewerOnXvfb, FileOpenShowsTheSamplePageAndRefusesAColourPicture) {
   ASSERT_FALSE(viewer.WaitForWindow("^page.bmp - Vistrel$", std::chrono::seconds(10)).empty());
   // Larger than the view: its top-left part, one to one.
   EXPECT_VIEW_SHOWS(viewer, pageBmp.AsOpened(), "page.bmp at its own size");
+  // A larger window shows more of it: the view grows with the window.
+  const std::string main = viewer.MainWindow();
+  const std::optional<WindowGeometry> small = viewer.Geometry(main);
+  ASSERT_TRUE(small);
+  session().Xdotool({"windowsize", main, std::to_string(session().width()), std::to_string(session().height())});
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        const std::optional<WindowGeometry> g = viewer.Geometry(main);
+        return g && g->width == session().width() && g->height == session().height();
+      },
+      std::chrono::seconds(10)));
+  viewer.GrowView(session().width() - small->width, session().height() - small->height);
+  EXPECT_VIEW_SHOWS(viewer, pageBmp.AsOpened(), "page.bmp in the larger window");
   for (const char* text : {"25%", "35%", "100%"}) {
     ASSERT_TRUE(viewer.ApplyZoomText(text, &why)) << why;
     EXPECT_VIEW_SHOWS(viewer, *pageBmp.AsReduced(text), std::string("page.bmp at ") + text);
