@@ -1,8 +1,8 @@
 // The AVX2 kernels of the column-map factors, chosen at run time on CPUs that
 // have AVX2: the same code as the SSSE3 ones (GreyReductionColumnMap.h) over
-// 32-byte vectors, each 16-byte half a vector of 16 reduced columns. The
-// whole-number factors stay with SSSE3, whose loops already run at the speed
-// of memory. Every header is included before the target pragma, so that no
+// 32-byte vectors, each 16-byte half a vector of 16 reduced columns, and the
+// loop of f == 1. f == 2 and f == 4 stay with SSSE3, whose loops already run
+// close to the speed of memory. Every header is included before the target pragma, so that no
 // inline function of theirs is built for AVX2.
 #include "document/GreyReductionKernels.h"
 
@@ -53,6 +53,33 @@ struct V256 {
   static void Store(BYTE* p, T v) { _mm256_storeu_si256(reinterpret_cast<T*>(p), v); }
 };
 
+// f == 1: 16 source bytes become 128 pixels, 32 at a time. Both halves hold
+// the 16 bytes; each half spreads two of them over its 16 lanes, and every
+// lane keeps its own bit: a set bit gives 0xFF, which is grey 255.
+void ReduceIdentity(const Job& job) {
+  const __m256i bitOfLane = _mm256_set1_epi64x(0x0102040810204080);
+  __m256i spread[4];
+  for (int q = 0; q < 4; ++q) {
+    const char a = char(4 * q), b = char(4 * q + 1), c = char(4 * q + 2), e = char(4 * q + 3);
+    spread[q] = _mm256_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b,
+                                 c, c, c, c, c, c, c, c, e, e, e, e, e, e, e, e);
+  }
+  const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
+  for (LONG j = 0; j < job.height; ++j) {
+    const BYTE* row = SampleRow(job, j, 0);
+    BYTE* out = job.pixels + std::size_t(j) * job.stride;
+    std::size_t b = 0;
+    for (; b + 16 <= fullBytes; b += 16) {
+      const __m256i v = V256::Span(row + b);
+      for (int q = 0; q < 4; ++q) {
+        const __m256i lanes = _mm256_and_si256(_mm256_shuffle_epi8(v, spread[q]), bitOfLane);
+        V256::Store(out + 8 * b + 32 * q, _mm256_cmpeq_epi8(lanes, bitOfLane));
+      }
+    }
+    IdentityRow(row, out, job.sourceWidth, b);
+  }
+}
+
 }  // namespace
 }  // namespace grey_reduction
 
@@ -62,7 +89,9 @@ namespace grey_reduction {
 
 void ReduceAvx2(const Job& job) {
   const double f = job.factor;
-  if (f == 1.0 || f == 2.0 || f == 4.0)
+  if (f == 1.0)
+    ReduceIdentity(job);
+  else if (f == 2.0 || f == 4.0)
     ReduceSsse3(job);
   else if (job.side == 1)
     ReduceBySelection<1, V256>(job);
