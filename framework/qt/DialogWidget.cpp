@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "framework/core/Dialog.h"
@@ -122,7 +123,14 @@ void QtDialog::AddControl(const DialogControlResource& control, const DialogUnit
       auto* label = new QLabel(dialog);
       const QIcon icon = IconFromResource(control.iconID);
       // The control takes the icon's own size, whatever the template says.
-      label->setPixmap(icon.pixmap(QSize(kIconSize, kIconSize), dialog->devicePixelRatioF()));
+      // On a scaled desktop the 32 x 32 image is enlarged by repeating its
+      // pixels: the icon's own scaling would smooth it into a blur.
+      const qreal dpr = dialog->devicePixelRatioF();
+      const int device = qRound(kIconSize * dpr);
+      QPixmap pixmap = icon.pixmap(QSize(kIconSize, kIconSize), 1.0)
+                           .scaled(device, device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      pixmap.setDevicePixelRatio(dpr);
+      label->setPixmap(pixmap);
       label->setGeometry(rect.x(), rect.y(), kIconSize, kIconSize);
       widget = label;
       break;

@@ -10,6 +10,9 @@ namespace {
 constexpr int kBackgroundIndex = 7;
 constexpr QRgb kLightGrey = 0xFFC0C0C0;
 
+// The scales of the desktop the buttons get sharp pictures for.
+constexpr int kEnlargements[] = {2, 3};
+
 }  // namespace
 
 QImage LoadButtonStrip(const BYTE* pBitmap, std::size_t nSize) {
@@ -37,7 +40,15 @@ std::vector<QIcon> CutButtonImages(const QImage& strip, SIZE imageSize) {
   if (strip.isNull() || imageSize.cx <= 0 || imageSize.cy <= 0) return icons;
   const int count = strip.width() / imageSize.cx;
   icons.reserve(std::size_t(count));
-  for (int n = 0; n < count; ++n)
-    icons.emplace_back(QPixmap::fromImage(strip.copy(n * imageSize.cx, 0, imageSize.cx, imageSize.cy)));
+  for (int n = 0; n < count; ++n) {
+    const QImage image = strip.copy(n * imageSize.cx, 0, imageSize.cx, imageSize.cy);
+    QIcon icon(QPixmap::fromImage(image));
+    // On a scaled desktop Qt would smooth the small picture up to the device
+    // size and blur its one-pixel lines: enlargements that repeat each pixel
+    // are there for it to pick instead (the disabled look is made from them).
+    for (int scale : kEnlargements)
+      icon.addPixmap(QPixmap::fromImage(image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    icons.push_back(icon);
+  }
   return icons;
 }

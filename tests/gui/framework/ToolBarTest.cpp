@@ -79,6 +79,29 @@ TEST_F(ToolBarTest, ImagesComeFromTheStripAndSeparatorsTakeNone) {
   }
 }
 
+// For desktops scaled by 2 or 3 each picture is there enlarged as well, every
+// pixel repeated into a square, so that Qt need not smooth the small one up.
+TEST_F(ToolBarTest, EachImageAlsoComesEnlargedTwiceAndThreeTimesPixelByPixel) {
+  const BinaryResource* bitmap = FindBitmapResource(IDR_MAINFRAME);
+  ASSERT_NE(bitmap, nullptr);
+  const QImage strip = LoadButtonStrip(bitmap->data, bitmap->size);
+  const std::vector<QIcon> icons = CutButtonImages(strip, SIZE{16, 15});
+  ASSERT_EQ(icons.size(), 9u);
+  for (int scale : {2, 3}) {
+    for (int n : {0, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << "image " << n << " x" << scale);
+      const QImage small = strip.copy(n * 16, 0, 16, 15);
+      const QImage big = icons[std::size_t(n)].pixmap(QSize(16, 15) * scale, 1.0).toImage().convertToFormat(
+          QImage::Format_ARGB32);
+      ASSERT_EQ(big.size(), QSize(16, 15) * scale);
+      int differ = 0;
+      for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x) differ += big.pixel(x, y) != small.pixel(x / scale, y / scale);
+      EXPECT_EQ(differ, 0);
+    }
+  }
+}
+
 TEST_F(ToolBarTest, TooltipsAreTheTextAfterTheLineFeed) {
   EXPECT_EQ(ActionFor(ToolBarWidget(), ID_FILE_OPEN)->toolTip(), QStringLiteral("Open"));
   EXPECT_EQ(ActionFor(ToolBarWidget(), ID_EDIT_CUT)->toolTip(), QStringLiteral("Cut"));

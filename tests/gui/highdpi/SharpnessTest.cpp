@@ -3,6 +3,7 @@
 // pixel a 2 × 2 square), not smoothed into a blur.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QTimer>
 #include <QToolBar>
@@ -47,13 +48,10 @@ QImage DevicePixelsOf(QWidget* widget) {
 
 }  // namespace
 
-// KNOWN FAULT, disabled until fixed: at scale 2 the buttons' 16 x 15 pictures
-// are enlarged smoothly, so their one-pixel lines come out as grey blurs. Each
-// button's icon holds only the 16 x 15 pixmap (framework/qt/ToolBarImages.cpp,
-// CutButtonImages) and Qt's icon engine smooths it up to the device size; icons
-// that also hold nearest-neighbour enlargements (x2, x3) stay sharp, the
-// disabled look included.
-TEST(ToolBarAtScale2, DISABLED_EnabledButtonsShowTheirPicturesEnlargedPixelByPixel) {
+// Smoothed up to the device size, the buttons' one-pixel lines would come out
+// as grey blurs; each icon holds nearest-neighbour enlargements (x2, x3) of its
+// 16 x 15 picture for Qt to pick instead.
+TEST(ToolBarAtScale2, EnabledButtonsShowTheirPicturesEnlargedPixelByPixel) {
   QToolBar* bar = ToolBarWidget();
   ASSERT_NE(bar, nullptr);
   // In logical pixels, so the buttons grow with the desktop.
@@ -74,11 +72,9 @@ TEST(ToolBarAtScale2, DISABLED_EnabledButtonsShowTheirPicturesEnlargedPixelByPix
   }
 }
 
-// KNOWN FAULT, disabled until fixed: the About box's icon is asked of the icon
-// at the device size (framework/qt/DialogWidget.cpp, the SS_ICON control), which
-// smooths the 32 x 32 image up to 64 x 64. A pixmap of the 32 x 32 image scaled
-// with Qt::FastTransformation and given the device pixel ratio stays sharp.
-TEST(AboutBoxAtScale2, DISABLED_IconIsEnlargedPixelByPixel) {
+// The About box's icon: the icon asked for at the device size would smooth the
+// 32 x 32 image up to 64 x 64.
+TEST(AboutBoxAtScale2, IconIsEnlargedPixelByPixel) {
   // The program's icon at its own 32 × 32, as the icon resource holds it.
   const QImage own = QApplication::windowIcon().pixmap(QSize(32, 32), 1.0).toImage();
   ASSERT_EQ(own.size(), QSize(32, 32));
@@ -98,4 +94,30 @@ TEST(AboutBoxAtScale2, DISABLED_IconIsEnlargedPixelByPixel) {
   ASSERT_FALSE(shown.isNull()) << "the About box shows no icon";
   EXPECT_NE(FindEnlarged(shown, own), QPoint(-1, -1))
       << "the icon is not drawn as 2 x 2 squares of its 32 x 32 image";
+}
+
+// The disabled look is made from the enlarged picture, so it is as sharp: the
+// style's disabled version of the 16 x 15 picture, each pixel a 2 x 2 square.
+TEST(ToolBarAtScale2, DisabledButtonsShowTheirDisabledLookEnlargedPixelByPixel) {
+  QToolBar* bar = ToolBarWidget();
+  ASSERT_NE(bar, nullptr);
+  Settle();
+  for (UINT nID : {UINT(ID_FILE_SAVE), UINT(ID_EDIT_CUT), UINT(ID_EDIT_COPY), UINT(ID_EDIT_PASTE), UINT(ID_FILE_PRINT)}) {
+    SCOPED_TRACE(nID);
+    QAction* action = ToolBarAction(nID);
+    ASSERT_NE(action, nullptr);
+    ASSERT_FALSE(action->isEnabled());
+    QToolButton* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    ASSERT_NE(button, nullptr);
+    const QImage small = action->icon().pixmap(QSize(16, 15), 1.0, QIcon::Disabled).toImage();
+    ASSERT_EQ(small.size(), QSize(16, 15));
+    // Transparent pixels are skipped in the comparison: enough must be opaque
+    // for it to say anything.
+    int opaque = 0;
+    for (int y = 0; y < small.height(); ++y)
+      for (int x = 0; x < small.width(); ++x) opaque += qAlpha(small.pixel(x, y)) == 255;
+    ASSERT_GE(opaque, 20);
+    EXPECT_NE(FindEnlarged(DevicePixelsOf(button), small), QPoint(-1, -1))
+        << "the disabled picture is not on the button as 2 x 2 squares";
+  }
 }
