@@ -85,6 +85,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     return 0;
   }
   m_wndToolBar.m_wndZoomBox.ShowWindow(SW_SHOW);
+  // The box has no label beside it: without a name a screen reader would
+  // announce an unnamed edit field.
+  m_wndToolBar.m_wndZoomBox.SetAccessibleName("Zoom");
 
   for (const char* text : zoomTexts) m_wndToolBar.m_wndZoomBox.AddString(text);
   m_wndToolBar.m_wndZoomBox.SetCurSel(0);

@@ -67,6 +67,8 @@ class NativeWindow {
   // In the parent's client coordinates.
   virtual void Move(const RECT& rect) = 0;
   virtual void SetFocus() = 0;
+  // What assistive technology (a screen reader) calls the window.
+  virtual void SetAccessibleName(const CString& name) = 0;
   // The window style changed (ModifyStyle); the toolbar looks at TBSTYLE_FLAT.
   virtual void SetStyle(DWORD dwStyle) { (void)dwStyle; }
 };

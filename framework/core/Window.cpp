@@ -320,6 +320,11 @@ CWnd* CWnd::SetFocus() {
   return IsLiveWindow(previous) ? previous : nullptr;
 }
 
+void CWnd::SetAccessibleName(LPCTSTR lpszName) {
+  // Nothing reads it without a desktop.
+  if (m_pNative) m_pNative->SetAccessibleName(CString(lpszName));
+}
+
 void CWnd::DragAcceptFiles(BOOL bAccept) {
   if (bAccept) {
     m_dwExStyle |= WS_EX_ACCEPTFILES;

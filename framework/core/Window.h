@@ -131,6 +131,9 @@ class CWnd : public CCmdTarget {
   void InvalidateRect(const RECT* lpRect, BOOL bErase = TRUE);
   void UpdateWindow();
   CWnd* SetFocus();
+  // The name a screen reader gives the window, for one that shows no text of
+  // its own to go by (an edit field, a picture). Kept by the native only.
+  void SetAccessibleName(LPCTSTR lpszName);
   void DragAcceptFiles(BOOL bAccept = TRUE);
   // Without a backend: whether Invalidate ran since the last paint (tests).
   BOOL IsInvalidated() const { return m_bInvalid; }

@@ -60,6 +60,10 @@ void SetFocus(QWidget* widget) {
     widget->setFocus(Qt::OtherFocusReason);
 }
 
+void SetAccessibleName(QWidget* widget, const CString& name) {
+  if (widget) widget->setAccessibleName(ToQString(name));
+}
+
 void Retire(QWidget* widget) {
   if (!widget) return;
   widget->hide();

@@ -44,6 +44,7 @@ void Update(QWidget* widget);
 RECT GetClientRect(const QWidget* widget);
 void Move(QWidget* widget, const RECT& rect);
 void SetFocus(QWidget* widget);
+void SetAccessibleName(QWidget* widget, const CString& name);
 // Hides the widget and hands it to the event loop for deletion.
 void Retire(QWidget* widget);
 // The widget of a native made by this layer, or NULL.
@@ -80,6 +81,7 @@ class QtWindow : public Interface, public QtWidgetHolder {
   RECT GetClientRect() const override { return qt_window::GetClientRect(m_widget); }
   void Move(const RECT& rect) override { qt_window::Move(m_widget, rect); }
   void SetFocus() override { qt_window::SetFocus(m_widget); }
+  void SetAccessibleName(const CString& name) override { qt_window::SetAccessibleName(m_widget, name); }
 
   QWidget* Widget() const override { return m_widget.data(); }
 

@@ -152,11 +152,9 @@ TEST_F(KeyboardAtScale2, ViewAndButtonsHaveAccessibleNames) {
   }
 }
 
-// KNOWN FAULT, disabled until fixed: the zoom box has no accessible name, so a
-// screen reader announces an unnamed editable combo box. Nothing names it:
-// neither the combo box's native (framework/qt/ComboBoxWidget.cpp) nor the frame
-// that creates it (shell/MainFrm.cpp).
-TEST_F(KeyboardAtScale2, DISABLED_ZoomBoxHasAnAccessibleName) {
+// The zoom box has no label beside it: unnamed, a screen reader would announce
+// a bare editable combo box.
+TEST_F(KeyboardAtScale2, ZoomBoxHasAnAccessibleName) {
   ASSERT_NE(ZoomBoxWidget(), nullptr);
   EXPECT_FALSE(ZoomBoxWidget()->accessibleName().isEmpty());
   QAccessibleInterface* box = QAccessible::queryAccessibleInterface(ZoomBoxWidget());

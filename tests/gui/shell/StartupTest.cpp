@@ -85,6 +85,8 @@ TEST_F(Startup, MainWindowHasTheZoomBoxInTheFifthSlotAndTheFourStatusPanes) {
   EXPECT_EQ(box->geometry().width(), 80);
   EXPECT_EQ(ZoomBox()->GetDlgCtrlID(), IDC_ZOOM_BOX);
   EXPECT_EQ(ZoomBox()->GetStyle(), DWORD(0x50000242));
+  // What a screen reader calls it, having no label to go by.
+  EXPECT_EQ(box->accessibleName().toStdString(), "Zoom");
 
   // A flat, dockable toolbar with tooltips and prompts.
   EXPECT_TRUE(bar->GetStyle() & TBSTYLE_FLAT);
