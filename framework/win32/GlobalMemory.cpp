@@ -105,9 +105,10 @@ Block* FindBlock(Registry& registry, HGLOBAL hMem) {
 // Fresh anonymous pages, aligned to a huge page so that the whole block can be
 // backed by them. Returns the block's address and its mapped length, or NULL.
 void* MapBlock(std::size_t size, std::size_t& length) {
-  const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-  if (size > SIZE_MAX - kMappedSlack - kHugePageSize - 2 * page) return nullptr;
-  length = (size + kMappedSlack + page - 1) / page * page;
+  if (size > SIZE_MAX - kMappedSlack - 3 * kHugePageSize) return nullptr;
+  // Whole huge pages: a tail of small pages would take a fault per 4 KiB, which
+  // for a block of a dozen huge pages costs as much again as the rest of it.
+  length = (size + kMappedSlack + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
   const std::size_t reserved = length + kHugePageSize;
   void* base = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == MAP_FAILED) return nullptr;
