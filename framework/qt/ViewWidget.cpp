@@ -11,9 +11,10 @@
 #include "framework/win32/Gdi.h"
 
 ViewWidget::ViewWidget(OwnerLinkPtr link, QWidget* parent) : QWidget(parent), m_link(std::move(link)) {
-  // A click into the view takes the focus from the zoom box, which is what
-  // makes the box apply its text.
-  setFocusPolicy(Qt::ClickFocus);
+  // A click into the view, or Tab out of the zoom box, takes the focus from
+  // the box, which is what makes the box apply its text. In the tab chain the
+  // view is also the keyboard's one way back from the box.
+  setFocusPolicy(Qt::StrongFocus);
   // Every paint covers its whole rectangle, erase included.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setBackgroundRole(QPalette::Base);

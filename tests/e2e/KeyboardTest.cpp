@@ -1,5 +1,5 @@
 // The keyboard through the X server, as a person types: the accelerators, the
-// menus' mnemonics and the way into the zoom box.
+// menus' mnemonics and the way into the zoom box and out of it.
 #include <algorithm>
 
 #include "e2e/ViewerFixture.h"
@@ -73,12 +73,21 @@ TEST_F(ViewerOnXvfb, AcceleratorsAndMnemonicsReachTheirCommands) {
   EXPECT_TRUE(viewer.WaitForNoWindow("^About Vistrel$", seconds(10)));
 
   // Tab from the view reaches the zoom box; the text typed there applies
-  // when the focus leaves it.
+  // when the focus leaves it: not at Return, but at Tab on into the view.
   viewer.ClickIntoView();
   viewer.Keys({"Tab", "ctrl+a"});
   viewer.Type("50%");
+  viewer.Keys({"Return"});
+  SleepFor(kSettle);
+  EXPECT_EQ(viewer.CompareNow(bmp.AsOpened()).count, 0) << "Return applied the typed text";
+  viewer.Keys({"Tab"});
+  EXPECT_VIEW_SHOWS(viewer, *bmp.AsReduced("50%"), "typed after Tab, then Tab into the view");
+  // The view has the keys again: Tab goes back into the box, whose text a
+  // click into the view applies as before.
+  viewer.Keys({"Tab", "ctrl+a"});
+  viewer.Type("25%");
   viewer.ClickIntoView();
-  EXPECT_VIEW_SHOWS(viewer, *bmp.AsReduced("50%"), "typed after Tab");
+  EXPECT_VIEW_SHOWS(viewer, *bmp.AsReduced("25%"), "typed after the second Tab");
 
   // Ctrl+N: a new, empty document.
   viewer.Keys({"ctrl+n"});

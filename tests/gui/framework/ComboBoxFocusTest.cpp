@@ -44,6 +44,31 @@ TEST_F(ZoomBoxFocusTest, ClickIntoTheViewFiresOncePerLoss) {
   EXPECT_EQ(Seen().zoomBoxKillFocus, 2);
 }
 
+// The view and the box are the window's two tab stops: Tab out of the box is
+// a real loss (into the view), Tab out of the view none.
+TEST_F(ZoomBoxFocusTest, TabOutOfTheBoxFiresOncePerLoss) {
+  RunEventLoopFor(10);
+  ASSERT_TRUE(ViewWidget()->hasFocus());
+  const auto pressTab = [this] {
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    RunEventLoopFor(10);
+  };
+  for (int loss = 1; loss <= 2; ++loss) {
+    SCOPED_TRACE(loss);
+    pressTab();
+    ASSERT_TRUE(ZoomBoxWidget()->hasFocus());
+    EXPECT_EQ(Seen().zoomBoxKillFocus, loss - 1);
+    // Enter is no loss: the box keeps the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    RunEventLoopFor(10);
+    EXPECT_EQ(Seen().zoomBoxKillFocus, loss - 1);
+    pressTab();
+    EXPECT_TRUE(ViewWidget()->hasFocus());
+    EXPECT_EQ(Seen().zoomBoxKillFocus, loss);
+  }
+}
+
 TEST_F(ZoomBoxFocusTest, OwnListAndMenuBarAreNoLoss) {
   FocusBox();
   QComboBox* box = ZoomBoxWidget();

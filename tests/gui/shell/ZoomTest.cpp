@@ -1,5 +1,6 @@
 // The zoom box as the user works it: picking or typing does nothing until the
 // focus leaves the box; the click into the view applies the text.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -27,6 +28,19 @@ void TypeIntoZoomBox(const char* text) {
   box->lineEdit()->selectAll();
   QTest::keyClicks(box->lineEdit(), QString::fromLatin1(text));
   Settle();
+}
+
+// A key pressed where the keyboard focus is, as the user presses it.
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
+  QTest::keyClick(focus, key, modifiers);
+  Settle();
+}
+
+bool ZoomBoxHasFocus() {
+  QComboBox* box = ZoomBoxWidget();
+  return box && (box->hasFocus() || (box->lineEdit() && box->lineEdit()->hasFocus()));
 }
 
 }  // namespace
@@ -99,4 +113,35 @@ TEST_F(Zoom, AFileOpenedAfterAReductionIsShownUnreduced) {
   Settle();
   EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
   EXPECT_EQ(ZoomBoxWidget()->currentText().toStdString(), "50%");
+}
+
+// Without the mouse: Tab into the box, type, Enter (which applies nothing),
+// then Tab on into the view, which takes the focus and so applies the text.
+TEST_F(Zoom, TabOutOfTheBoxIntoTheViewAppliesTheTypedText) {
+  ASSERT_TRUE(ViewWidget()->hasFocus());
+  PressKey(Qt::Key_Tab);
+  ASSERT_TRUE(ZoomBoxHasFocus());
+  ZoomBoxWidget()->lineEdit()->selectAll();
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("50%"));
+  PressKey(Qt::Key_Return);
+  EXPECT_TRUE(ZoomBoxHasFocus());
+  EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
+
+  PressKey(Qt::Key_Tab);
+  EXPECT_TRUE(ViewWidget()->hasFocus());
+  EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::ExpectedHalf(), ViewBackground()), "");
+  EXPECT_EQ(ZoomBoxWidget()->currentText().toStdString(), "50%");
+}
+
+// Shift+Tab goes the other way round the same two stops: back into the box,
+// and out of it to the view again.
+TEST_F(Zoom, ShiftTabOutOfTheBoxAlsoAppliesTheText) {
+  PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(ZoomBoxHasFocus());
+  ZoomBoxWidget()->lineEdit()->selectAll();
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("50%"));
+  EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
+  PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(ViewWidget()->hasFocus());
+  EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::ExpectedHalf(), ViewBackground()), "");
 }
