@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit, GUI (offscreen) and end-to-end (Xvfb)
-# in a debug build, then the non-GUI tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# in a debug build; then the unit and GUI tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then a short run of each fuzz target.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
@@ -10,15 +10,23 @@ bash "$top/scripts/setup.sh"
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR
 export XDG_CONFIG_HOME=$(mktemp -d)
 export XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"
-trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"' EXIT
+summary=$(mktemp)
+trap 'rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$summary"' EXIT
 
 echo "== debug build"
 bash "$top/scripts/build.sh" "$top/build/debug" -DCMAKE_BUILD_TYPE=Debug
-(cd "$top/build/debug" && ctest --output-on-failure --parallel "$(nproc)")
+(cd "$top/build/debug" && ctest --output-on-failure --parallel "$(nproc)") | tee -a "$summary"
 
-echo "== sanitizer build (non-GUI tests)"
+echo "== sanitizer build (unit and GUI tests)"
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 bash "$top/scripts/build.sh" "$top/build/asan" -DCMAKE_BUILD_TYPE=Debug \
-  -DVISTREL_WITH_GUI=OFF -DVISTREL_WITH_BENCH=OFF \
+  -DVISTREL_WITH_BENCH=OFF \
   "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=$san"
-(cd "$top/build/asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --parallel "$(nproc)" -L unit)
+(cd "$top/build/asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --parallel "$(nproc)" -L 'unit|gui') | tee -a "$summary"
+
+echo "== fuzz targets, a short run each"
+bash "$top/scripts/fuzz.sh" "${VISTREL_FUZZ_SECONDS:-60}"
+
+# Every ctest run above passed (set -e and pipefail end the script otherwise).
+runs=$(grep -Eo 'tests passed, 0 tests failed out of [0-9]+' "$summary" | awk '{n += $NF} END {print n + 0}')
+echo "tests: ${runs:-0} passed, 0 failed"
