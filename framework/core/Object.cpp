@@ -43,6 +43,7 @@ void CObject::operator delete(void* p, const char*, int) noexcept { diagnostics:
 
 CDumpContext& CDumpContext::operator<<(const char* text) {
   TRACE("%s", text ? text : "(null)");
+  (void)text;  // release builds trace nothing
   return *this;
 }
 

@@ -125,7 +125,9 @@ TEST_F(ZoomRequestTest, EachTextGivesItsReductionAndTellsTheViews) {
     EXPECT_EQ(info.biBitCount, 8);
     const std::size_t stride = (std::size_t(c.width) + 3) / 4 * 4;
     EXPECT_EQ(block.size(), 1064 + stride * std::size_t(c.height));
-    if (c.corner >= 0) EXPECT_EQ(block.at(1064), c.corner);
+    if (c.corner >= 0) {
+      EXPECT_EQ(block.at(1064), c.corner);
+    }
   }
 }
 
