@@ -31,7 +31,9 @@ function(vistrel_test_folders parent label prefix)
       if(sources)
         set(target ${prefix}${folder}_tests)
         list(APPEND made ${target})
-        add_executable(${target} ${sources})
+        # Checks run by every test program (tests/support/every).
+        file(GLOB every CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/every/*.cpp)
+        add_executable(${target} ${sources} ${every})
         target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
         target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
         target_compile_definitions(${target} PRIVATE
