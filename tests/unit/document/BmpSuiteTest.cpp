@@ -44,18 +44,6 @@ const std::map<std::string, std::string> kTwoColourFiles = {
     {"b/shortfile.bmp", "the file is damaged (its pixel rows are incomplete)"},
 };
 
-Bytes LiteralReduction(const Bytes& kept, double f) {
-  BITMAPINFOHEADER info;
-  std::memcpy(&info, kept.data(), sizeof info);
-  GreyReductionLayout layout{};
-  if (!PlanGreyReduction(info.biWidth, info.biHeight, f, &layout)) return {};
-  Bytes block(layout.blockBytes, 0);
-  const DWORD stride = DWORD((std::uint64_t(info.biWidth) + 31) / 32 * 4);
-  BuildGreyReductionLiteral(kept.data(), kept.data() + 48, info.biWidth, info.biHeight, stride, f, layout,
-                            block.data());
-  return block;
-}
-
 class BmpSuiteTest : public DocumentTest {};
 
 TEST_F(BmpSuiteTest, EveryFileIsKeptAndReducedOrRefusedWithAMessage) {

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/reference/LiteralReduction.h"
+#include "document/GreyReduction.h"
 #include "document/VistrelDoc.h"
 #include "framework/core/App.h"
 #include "framework/core/Testing.h"
@@ -31,6 +34,20 @@ class TestDoc : public CVistrelDoc {
   }
   using CVistrelDoc::OnZoomBoxKillFocus;
 };
+
+// The reduction of a kept 40-byte, 1-bit source by the reference loop; empty
+// when the factor gives no reduction.
+inline Bytes LiteralReduction(const Bytes& kept, double f) {
+  BITMAPINFOHEADER info;
+  std::memcpy(&info, kept.data(), sizeof info);
+  GreyReductionLayout layout{};
+  if (!PlanGreyReduction(info.biWidth, info.biHeight, f, &layout)) return {};
+  Bytes block(layout.blockBytes, 0);
+  const DWORD stride = DWORD((std::uint64_t(info.biWidth) + 31) / 32 * 4);
+  BuildGreyReductionLiteral(kept.data(), kept.data() + 48, info.biWidth, info.biHeight, stride, f, layout,
+                            block.data());
+  return block;
+}
 
 enum class DocState { Empty, Loaded, Reduced };
 

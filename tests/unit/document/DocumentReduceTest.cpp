@@ -18,19 +18,6 @@ namespace {
 const double kZoomFactors[] = {100.0 / 100, 100.0 / 90, 100.0 / 85, 100.0 / 75,
                                100.0 / 65,  100.0 / 50, 100.0 / 35, 100.0 / 25};
 
-// The reduction of a kept 40-byte, 1-bit source by the reference loop.
-Bytes LiteralReduction(const Bytes& kept, double f) {
-  BITMAPINFOHEADER info;
-  std::memcpy(&info, kept.data(), sizeof info);
-  GreyReductionLayout layout{};
-  if (!PlanGreyReduction(info.biWidth, info.biHeight, f, &layout)) return {};
-  Bytes block(layout.blockBytes, 0);
-  const DWORD stride = DWORD((std::uint64_t(info.biWidth) + 31) / 32 * 4);
-  BuildGreyReductionLiteral(kept.data(), kept.data() + 48, info.biWidth, info.biHeight, stride, f, layout,
-                            block.data());
-  return block;
-}
-
 BITMAPINFOHEADER HeaderOf(HGLOBAL hDib) {
   BITMAPINFOHEADER info{};
   const Bytes bytes = BlockPrefix(hDib, sizeof info);
