@@ -31,6 +31,7 @@
 #include "framework/core/Testing.h"
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GlobalMemory.h"
+#include "tests/support/DocumentDouble.h"
 #include "tests/unit/scale/SparseBitmapFile.h"
 #include "toolkit/PackedDib.h"
 
@@ -42,13 +43,7 @@ constexpr int kScreenHeight = 1080;
 constexpr double kPercentages[] = {100, 90, 85, 75, 65, 50, 35, 25};
 constexpr double kMiB = 1024.0 * 1024.0;
 
-class BenchDoc : public CVistrelDoc {
- public:
-  BenchDoc() = default;
-  ~BenchDoc() override { DeleteContents(); }
-  HPACKEDDIB Source() const { return m_hSourceDib; }
-  HPACKEDDIB Reduced() const { return m_hReducedDib; }
-};
+using BenchDoc = DocumentDouble;
 
 // A private folder with the sparse files, removed at exit.
 class Files {
