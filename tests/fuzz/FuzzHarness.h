@@ -24,6 +24,7 @@
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GlobalMemory.h"
 #include "tests/support/DocumentDouble.h"
+#include "tests/support/ZoomTexts.h"
 #include "toolkit/PackedDib.h"
 
 namespace fuzz {
@@ -37,9 +38,6 @@ inline void Require(bool condition, const char* what) {
 }
 
 using Doc = ::DocumentDouble;
-
-// The texts of the zoom box's list, as percentages.
-inline constexpr double kZoomPercentages[] = {100, 90, 85, 75, 65, 50, 35, 25};
 
 // Message boxes are answered at once and counted.
 inline unsigned& MessageCount() {

@@ -13,6 +13,7 @@
 #include "DocumentFixture.h"
 #include "bench/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
+#include "support/ZoomTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -20,9 +21,6 @@ namespace {
 
 constexpr const char* kNotMonochrome = "Only monochrome bitmaps are supported";
 constexpr const char* kKept = "kept";
-
-const double kZoomFactors[] = {100.0 / 100, 100.0 / 90, 100.0 / 85, 100.0 / 75,
-                               100.0 / 65,  100.0 / 50, 100.0 / 35, 100.0 / 25};
 
 // The files whose colour count is 2 or whose pixels are 1 bit, and what
 // becomes of them: kept, the monochrome message, or the reason shown.
