@@ -1,21 +1,37 @@
-// The zoom request as the user meets it, in the real program's windows
-// (offscreen): the zoom box holds a text and loses the focus to the view, the
-// document reduces a 600-dpi page (4960 x 7016, 1 bit, text-like) and the view
-// paints the result. Timed from the focus change to the end of the view's
-// paint; the target is one 16-ms frame.
+// The zoom request as the user meets it, in the real program's windows: the
+// zoom box holds a text and loses the focus to the view, the document reduces
+// a 600-dpi page (4960 x 7016, 1 bit, text-like) and the view paints the
+// result. Timed from the focus change to the end of the view's paint (on an X
+// server: until the server has taken the pixels, one round trip later); the
+// target is one 16-ms frame.
 //
-//   ZoomRequest/<text>/repaint      the view repainted at once (QWidget::repaint)
-//   ZoomRequest/<text>/event_loop   events processed until the view's paint ran,
-//                                   as the running program does it
+//   ZoomAfterPause/<platform>         ten requests, each after 5 s of an idle event
+//                                     loop, each to another text; the first is the
+//                                     first "100%" after the page was opened
+//   ZoomRequest/changing/<mode>/...   every request to another text than the last
+//   ZoomRequest/<text>/<mode>/...     one text again and again (memory stays warm)
 //
-// Counters: median_ms, p90_ms and max_ms of the iterations of one run.
+// <mode>: repaint     the view repainted at once (QWidget::repaint)
+//         event_loop  events processed until the view's paint ran, as the
+//                     running program does it
+//
+// Counters: median_ms, p90_ms and max_ms of the iterations of one run, and
+// faults_max, the most page faults one request took (fresh memory the request
+// touched for the first time).
+//
+// Offscreen by default; on an X server: QT_QPA_PLATFORM=xcb DISPLAY=:N.
 // Run from a release build: ./build/release/gui_latency_bench
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#ifdef VISTREL_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,9 +41,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "document/VistrelDoc.h"
@@ -50,6 +69,8 @@ namespace {
 
 constexpr int kPageWidth = 4960;
 constexpr int kPageHeight = 7016;
+constexpr int kWindowWidth = 1920;
+constexpr int kWindowHeight = 1080;
 
 void Put32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = static_cast<unsigned char>(v >> (8 * i));
@@ -158,50 +179,145 @@ Viewer& TheViewer() {
   return viewer;
 }
 
-void ZoomRequest(benchmark::State& state, const std::string& text, bool throughEventLoop) {
+// Minor and major page faults of the whole process so far.
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Waits until the X server has handled every request sent so far, the
+// backing store's copy of the view among them. Offscreen there is no server.
+void WaitForServer() {
+#ifdef VISTREL_BENCH_XCB
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return;
+  free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+#endif
+}
+
+std::string PlatformName() { return QGuiApplication::platformName().toStdString(); }
+
+// W' = r(W / f), f = 100 / the text's number.
+long ExpectedWidth(const std::string& text) {
+  return long(kPageWidth / (100.0 / std::atof(text.c_str())) + 0.5);
+}
+
+struct Request {
+  double ms = 0;
+  long faults = 0;
+  const char* error = nullptr;
+};
+
+// One zoom request: the text typed into the box (not timed), then the click
+// into the view, timed until the reduced page is painted.
+Request ApplyText(const std::string& text, bool throughEventLoop) {
   Viewer& v = TheViewer();
-  if (!v.view || !v.box) {
-    state.SkipWithError("the viewer did not start");
-    return;
+  Request request;
+  v.box->setFocus(Qt::MouseFocusReason);
+  v.box->setEditText(QString::fromStdString(text));
+  QCoreApplication::processEvents();
+  v.watch.painted = false;
+
+  const long faultsBefore = PageFaults();
+  const auto start = std::chrono::steady_clock::now();
+  // The box loses the focus, the document reduces the page and asks the view
+  // to repaint.
+  v.view->setFocus(Qt::MouseFocusReason);
+  if (throughEventLoop) {
+    while (!v.watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  } else {
+    v.view->repaint();
   }
-  // W' = r(W / f), f = 100 / the text's number.
-  const long expectedWidth = long(kPageWidth / (100.0 / std::atof(text.c_str())) + 0.5);
+  WaitForServer();
+  const auto end = std::chrono::steady_clock::now();
+  request.faults = PageFaults() - faultsBefore;
+  request.ms = std::chrono::duration<double, std::milli>(end - start).count();
+  if (!v.watch.painted) {
+    request.error = "the view was not painted";
+  } else if (ShownWidth() != ExpectedWidth(text)) {
+    request.error = "the view does not show the reduction of the zoom text";
+  }
+  return request;
+}
+
+void ReportRequests(benchmark::State& state, std::vector<Request> requests) {
+  if (requests.empty()) return;
   std::vector<double> ms;
-  for (auto _ : state) {
-    // Not timed: the user clicks into the box and types the text.
-    v.box->setFocus(Qt::MouseFocusReason);
-    v.box->setEditText(QString::fromStdString(text));
-    QCoreApplication::processEvents();
-    v.watch.painted = false;
-
-    const auto start = std::chrono::steady_clock::now();
-    // The click into the view: the box loses the focus, the document reduces
-    // the page and asks the view to repaint.
-    v.view->setFocus(Qt::MouseFocusReason);
-    if (throughEventLoop) {
-      while (!v.watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    } else {
-      v.view->repaint();
-    }
-    const auto end = std::chrono::steady_clock::now();
-
-    const double seconds = std::chrono::duration<double>(end - start).count();
-    state.SetIterationTime(seconds);
-    ms.push_back(seconds * 1e3);
-    if (!v.watch.painted) {
-      state.SkipWithError("the view was not painted");
-      break;
-    }
-    if (ShownWidth() != expectedWidth) {
-      state.SkipWithError("the view does not show the reduction of the zoom text");
-      break;
-    }
+  long faults = 0;
+  for (const Request& r : requests) {
+    ms.push_back(r.ms);
+    faults = std::max(faults, r.faults);
   }
-  if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
   state.counters["max_ms"] = ms.back();
+  state.counters["faults_max"] = double(faults);
+}
+
+bool ViewerRunning(benchmark::State& state) {
+  Viewer& v = TheViewer();
+  if (v.view && v.box) return true;
+  state.SkipWithError("the viewer did not start");
+  return false;
+}
+
+// The same text again and again, or (an empty `text`) each request to the
+// next of `texts`.
+void ZoomRequest(benchmark::State& state, const std::string& text, const std::vector<std::string>& texts,
+                 bool throughEventLoop) {
+  if (!ViewerRunning(state)) return;
+  std::vector<Request> requests;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::string& shown = text.empty() ? texts[next++ % texts.size()] : text;
+    const Request request = ApplyText(shown, throughEventLoop);
+    state.SetIterationTime(request.ms / 1e3);
+    requests.push_back(request);
+    if (request.error) {
+      state.SkipWithError(request.error);
+      break;
+    }
+  }
+  ReportRequests(state, requests);
+}
+
+// Lets the event loop sit idle (blocked, as the running program is between
+// the user's actions) for the given time.
+void IdleFor(std::chrono::milliseconds pause) {
+  QEventLoop loop;
+  QTimer::singleShot(pause, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Each request after a pause of the idle program, each to another text; the
+// page is opened afresh first, so the first request is the first "100%" after
+// opening. Memory the system took back meanwhile must be faulted in again.
+void ZoomAfterPause(benchmark::State& state, const std::string& page, const std::vector<std::string>& texts,
+                    std::chrono::milliseconds pause) {
+  if (!ViewerRunning(state)) return;
+  if (!theApp.OpenDocumentFile(page.c_str()) || ShownWidth() != kPageWidth) {
+    state.SkipWithError("the page did not open");
+    return;
+  }
+  std::vector<Request> requests;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    IdleFor(pause);
+    const std::string& text = texts[next++ % texts.size()];
+    const Request request = ApplyText(text, true);
+    state.SetIterationTime(request.ms / 1e3);
+    requests.push_back(request);
+    std::fprintf(stderr, "  after %lld ms idle: %-5s %7.2f ms, %6ld page faults\n",
+                 static_cast<long long>(pause.count()), text.c_str(), request.ms, request.faults);
+    if (request.error) {
+      state.SkipWithError(request.error);
+      break;
+    }
+  }
+  ReportRequests(state, requests);
 }
 
 }  // namespace
@@ -231,22 +347,49 @@ int main(int argc, char** argv) {
       v.view = WidgetOf(frame->GetActiveView());
       CControlBar* bar = frame->GetControlBar(AFX_IDW_TOOLBAR);
       v.box = bar ? qobject_cast<QComboBox*>(WidgetOf(bar->GetDlgItem(IDC_ZOOM_BOX))) : nullptr;
-      if (QWidget* window = WidgetOf(frame)) (void)QTest::qWaitForWindowActive(window, 2000);
+      if (QWidget* window = WidgetOf(frame)) {
+        // A full-HD window, so that each paint covers as much as on a desktop
+        // (on an X server, give it a screen at least that large).
+        window->resize(kWindowWidth, kWindowHeight);
+        (void)QTest::qWaitForWindowActive(window, 2000);
+        QCoreApplication::processEvents();
+      }
       if (v.view) v.view->installEventFilter(&v.watch);
     }
   }
 
   // Every text of the list, then a typed one.
-  std::vector<const char*> texts;
+  std::vector<std::string> texts;
   for (const ZoomText& zoom : kZoomTexts) texts.push_back(zoom.text);
   texts.push_back("33%");
-  for (const char* text : texts) {
+  const std::string platform = PlatformName();
+
+  // Large and small alternate, so that most requests need a larger block than
+  // the last one; "100%" comes first and once more later.
+  const std::vector<std::string> afterPause = {"100%", "35%", "90%", "25%", "85%",
+                                               "50%",  "75%", "65%", "100%", "33%"};
+  const std::chrono::milliseconds pause(5000);
+  benchmark::RegisterBenchmark(("ZoomAfterPause/" + platform).c_str(), [&](benchmark::State& s) {
+    ZoomAfterPause(s, page, afterPause, pause);
+  })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(int(afterPause.size()));
+
+  for (bool loop : {false, true}) {
+    const std::string name = "ZoomRequest/changing/" + std::string(loop ? "event_loop/" : "repaint/") + platform;
+    benchmark::RegisterBenchmark(name.c_str(), [&texts, loop](benchmark::State& s) {
+      ZoomRequest(s, std::string(), texts, loop);
+    })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+  }
+  for (const std::string& text : texts) {
     for (bool loop : {false, true}) {
-      const std::string name = std::string("ZoomRequest/") + text + (loop ? "/event_loop" : "/repaint");
-      benchmark::RegisterBenchmark(name.c_str(), [text = std::string(text), loop](benchmark::State& s) {
-        ZoomRequest(s, text, loop);
+      const std::string name = "ZoomRequest/" + text + (loop ? "/event_loop/" : "/repaint/") + platform;
+      benchmark::RegisterBenchmark(name.c_str(), [text, &texts, loop](benchmark::State& s) {
+        ZoomRequest(s, text, texts, loop);
       })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
     }
+  }
+  if (TheViewer().view) {
+    const QSize size = TheViewer().view->size();
+    std::fprintf(stderr, "view %d x %d on %s\n", size.width(), size.height(), platform.c_str());
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
