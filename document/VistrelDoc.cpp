@@ -6,6 +6,7 @@
 #include "document/DibProblemMessage.h"
 #include "document/DibSave.h"
 #include "document/GreyReduction.h"
+#include "document/ReductionHint.h"
 #include "document/ZoomText.h"
 #include "framework/core/App.h"
 #include "framework/core/ControlBar.h"
@@ -80,6 +81,7 @@ BOOL CVistrelDoc::OnOpenDocument(LPCTSTR lpszPathName) {
   if (problem != DibProblem::None) {
     return refuse(DibProblemMessage(problem, lpszPathName), MB_OK | MB_ICONERROR);
   }
+  HintLargestReduction(m_hSourceDib);
   return TRUE;
 }
 
