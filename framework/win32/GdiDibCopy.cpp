@@ -282,6 +282,8 @@ int CopyOneToOne(HDC hdc, std::int64_t xDest, std::int64_t yDest, std::int64_t w
     ConvertRun(dib, tables, SourceRow(bits, dib, r - startScan), visibleColumnFirst, count,
                SurfaceAt(*dc, visibleColumnFirst + xShift, yTopRow - r));
   }
+  gdi_internal::NoteWritten(*dc, {visibleColumnFirst + xShift, yTopRow - visibleRowEnd + 1,
+                                  visibleColumnEnd + xShift, yTopRow - visibleRowFirst + 1});
   return lines;
 }
 
@@ -340,6 +342,8 @@ int CopyStretched(HDC hdc, std::int64_t xDest, std::int64_t yDest, std::int64_t 
   }
   ExpandTables tables;
   BuildExpandTables(dib, tables);
+  // The rows whose source row exists are one run too.
+  std::int64_t writtenFirst = -1, writtenEnd = -1;
   for (std::int64_t dy = dyFirst; dy < dyEnd; ++dy) {
     const BYTE* row = sourceRowOf(dy);
     if (row == nullptr) continue;
@@ -349,6 +353,12 @@ int CopyStretched(HDC hdc, std::int64_t xDest, std::int64_t yDest, std::int64_t 
     } else {
       for (std::int64_t i = 0; i < runLength; ++i) out[i] = ColorAt(dib, row, sourceColumn[i]);
     }
+    if (writtenFirst < 0) writtenFirst = dy;
+    writtenEnd = dy + 1;
+  }
+  if (writtenFirst >= 0) {
+    gdi_internal::NoteWritten(*dc, {xDest + runFirst, yDest + writtenFirst, xDest + runFirst + runLength,
+                                    yDest + writtenEnd});
   }
   return int(lines);
 }
