@@ -23,138 +23,26 @@
 // Run from a release build: ./build/release/gui_latency_bench
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#ifdef VISTREL_BENCH_XCB
-#include <xcb/xcb.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
-#include <QGuiApplication>
 #include <QEvent>
-#include <QLineEdit>
-#include <QTest>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
-#include "document/VistrelDoc.h"
-#include "framework/core/App.h"
-#include "framework/core/ComboBox.h"
-#include "framework/core/ControlBar.h"
-#include "framework/core/FrameWnd.h"
-#include "framework/core/Native.h"
-#include "framework/core/Testing.h"
-#include "framework/core/View.h"
-#include "framework/qt/QtBackend.h"
-#include "framework/qt/QtTesting.h"
-#include "resources/resource.h"
-#include "shell/Vistrel.h"
+#include "bench/support/RunningViewer.h"
 #include "tests/support/ZoomTexts.h"
-#include "framework/win32/GlobalMemory.h"
-#include "toolkit/PackedDib.h"
 
 namespace {
 
-constexpr int kPageWidth = 4960;
-constexpr int kPageHeight = 7016;
-constexpr int kWindowWidth = 1920;
-constexpr int kWindowHeight = 1080;
-
-void Put32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-// A page of text at 600 dpi: white, with lines of glyph-sized black shapes
-// (stems, bowls, bars) in words, margins and paragraph gaps.
-std::vector<unsigned char> TextPageFile() {
-  const std::size_t stride = (kPageWidth + 31) / 32 * 4;
-  const std::size_t offset = 14 + 40 + 8;
-  std::vector<unsigned char> file(offset + stride * kPageHeight, 0xFF);
-  file[0] = 'B';
-  file[1] = 'M';
-  Put32(file, 2, std::uint32_t(file.size()));
-  Put32(file, 6, 0);
-  Put32(file, 10, std::uint32_t(offset));
-  Put32(file, 14, 40);
-  Put32(file, 18, kPageWidth);
-  Put32(file, 22, kPageHeight);
-  Put32(file, 26, 1 | (1u << 16));  // one plane, one bit
-  for (std::size_t i = 30; i < 54; ++i) file[i] = 0;
-  Put32(file, 54, 0x000000);  // index 0 black
-  Put32(file, 58, 0xFFFFFF);  // index 1 white
-
-  auto clear = [&](int x, int y) {  // y from the top; rows are stored bottom-up
-    unsigned char& byte = file[offset + std::size_t(kPageHeight - 1 - y) * stride + std::size_t(x / 8)];
-    byte = static_cast<unsigned char>(byte & ~(0x80 >> (x % 8)));
-  };
-  std::mt19937 random(7);
-  constexpr int kMargin = 600, kLine = 140, kGlyphHeight = 84, kGlyphWidth = 56, kStroke = 9;
-  for (int top = kMargin; top + kLine < kPageHeight - kMargin; top += kLine) {
-    if (random() % 9 == 0) continue;  // a gap between paragraphs
-    int x = kMargin;
-    while (x + kGlyphWidth < kPageWidth - kMargin) {
-      const int letters = 2 + int(random() % 8);
-      for (int l = 0; l < letters && x + kGlyphWidth < kPageWidth - kMargin; ++l, x += kGlyphWidth + 10) {
-        const unsigned shape = random() % 4;
-        for (int dy = 0; dy < kGlyphHeight; ++dy) {
-          for (int dx = 0; dx < kGlyphWidth; ++dx) {
-            const int cx = dx - kGlyphWidth / 2, cy = dy - kGlyphHeight / 2;
-            const int r2 = cx * cx * 9 / 4 + cy * cy;
-            bool black = false;
-            if (shape == 0) black = dx < kStroke;                                    // a stem
-            if (shape == 1) black = r2 < 42 * 42 && r2 > 30 * 30;                    // a bowl
-            if (shape == 2) black = dx < kStroke || (dy > 38 && dy < 38 + kStroke);  // a stem and a bar
-            if (shape == 3) black = std::abs(cx * 3 - cy * 2) < kStroke * 2;         // a diagonal
-            if (black) clear(x + dx, top + dy);
-          }
-        }
-      }
-      x += 50;  // a word space
-    }
-  }
-  return file;
-}
-
-std::string MakePrivateFolder(const char* name) {
-  std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return std::string();
-  chmod(pattern.c_str(), 0700);
-  return pattern;
-}
-
-CFrameWnd* MainFrame();
-
-// The width of the picture the view shows now; -1 for none.
-long ShownWidth() {
-  CFrameWnd* frame = MainFrame();
-  CDocument* doc = frame ? frame->GetActiveDocument() : nullptr;
-  if (!doc || !doc->IsKindOf(RUNTIME_CLASS(CVistrelDoc))) return -1;
-  HPACKEDDIB dib = static_cast<CVistrelDoc*>(doc)->GetDisplayDib();
-  auto* p = dib ? static_cast<LPSTR>(GlobalLock(dib)) : nullptr;
-  if (!p) return -1;
-  const long width = long(PackedDibWidth(p));
-  GlobalUnlock(dib);
-  return width;
-}
-
-QWidget* WidgetOf(const CWnd* pWnd) { return pWnd ? qt_testing::WidgetOf(pWnd->GetNative()) : nullptr; }
-
-CFrameWnd* MainFrame() {
-  CWnd* main = AfxGetMainWnd();
-  return main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(main) : nullptr;
-}
+using namespace bench_viewer;
 
 // Notes that the view's paint has run.
 class PaintWatch : public QObject {
@@ -185,19 +73,6 @@ long PageFaults() {
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_minflt + usage.ru_majflt;
 }
-
-// Waits until the X server has handled every request sent so far, the
-// backing store's copy of the view among them. Offscreen there is no server.
-void WaitForServer() {
-#ifdef VISTREL_BENCH_XCB
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  if (!connection) return;
-  free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-#endif
-}
-
-std::string PlatformName() { return QGuiApplication::platformName().toStdString(); }
 
 // W' = r(W / f), f = 100 / the text's number.
 long ExpectedWidth(const std::string& text) {
@@ -323,40 +198,16 @@ void ZoomAfterPause(benchmark::State& state, const std::string& page, const std:
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  unsetenv("QT_SCALE_FACTOR");
-  unsetenv("QT_SCREEN_SCALE_FACTORS");
-  const std::string config = MakePrivateFolder("vistrel-bench-config");
-  const std::string runtime = MakePrivateFolder("vistrel-bench-runtime");
-  if (config.empty() || runtime.empty()) return 2;
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  const std::string page = config + "/page600.bmp";
-  {
-    const std::vector<unsigned char> bytes = TextPageFile();
-    std::ofstream(page, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  RunningViewer viewer;
+  if (!viewer.Start(argc, argv)) {
+    std::fprintf(stderr, "the viewer did not start\n");
+    return 2;
   }
-
-  benchmark::Initialize(&argc, argv);
-  InstallQtBackend()->Initialize(argc, argv);
-  framework_testing::SetMessageBoxHandler([](const CString&, UINT) { return IDOK; });
-  theApp.SetArguments({CString(page.c_str())});
-  if (theApp.InitInstance()) {
-    if (CFrameWnd* frame = MainFrame()) {
-      Viewer& v = TheViewer();
-      v.view = WidgetOf(frame->GetActiveView());
-      CControlBar* bar = frame->GetControlBar(AFX_IDW_TOOLBAR);
-      v.box = bar ? qobject_cast<QComboBox*>(WidgetOf(bar->GetDlgItem(IDC_ZOOM_BOX))) : nullptr;
-      if (QWidget* window = WidgetOf(frame)) {
-        // A full-HD window, so that each paint covers as much as on a desktop
-        // (on an X server, give it a screen at least that large).
-        window->resize(kWindowWidth, kWindowHeight);
-        (void)QTest::qWaitForWindowActive(window, 2000);
-        QCoreApplication::processEvents();
-      }
-      if (v.view) v.view->installEventFilter(&v.watch);
-    }
-  }
+  Viewer& v = TheViewer();
+  v.view = viewer.View();
+  v.box = viewer.Box();
+  v.view->installEventFilter(&v.watch);
+  const std::string page = viewer.Page();
 
   // Every text of the list, then a typed one.
   std::vector<std::string> texts;
@@ -393,15 +244,5 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-
-  if (CFrameWnd* frame = MainFrame()) {
-    NativeEvents::CommandChosen(frame, ID_APP_EXIT);
-    theApp.Run();
-  }
-  framework_testing::ResetSeams();
-  ShutDownQtBackend();
-  std::error_code ignored;
-  std::filesystem::remove_all(config, ignored);
-  std::filesystem::remove_all(runtime, ignored);
   return 0;
 }
