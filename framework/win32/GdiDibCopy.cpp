@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GdiDevice.h"
 
@@ -189,8 +193,22 @@ void ConvertRun(const DibSource& dib, const ExpandTables& tables, const BYTE* ro
       const std::uint32_t* colors = dib.colors;
       std::int64_t i = 0;
       if (dib.greyRamp) {
-        // Entry i is grey level i: computed, so the compiler can work on many
-        // pixels at once.
+        // Entry i is grey level i: computed, sixteen pixels at a time where
+        // the processor allows (each grey byte spread over blue, green and
+        // red, the alpha byte set).
+#ifdef __SSE2__
+        const __m128i alpha = _mm_set1_epi32(int(kOpaque));
+        for (; i + 16 <= n; i += 16) {
+          const __m128i grey = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+          const __m128i low = _mm_unpacklo_epi8(grey, grey);
+          const __m128i high = _mm_unpackhi_epi8(grey, grey);
+          auto* to = reinterpret_cast<__m128i*>(out + i);
+          _mm_storeu_si128(to, _mm_or_si128(_mm_unpacklo_epi16(low, low), alpha));
+          _mm_storeu_si128(to + 1, _mm_or_si128(_mm_unpackhi_epi16(low, low), alpha));
+          _mm_storeu_si128(to + 2, _mm_or_si128(_mm_unpacklo_epi16(high, high), alpha));
+          _mm_storeu_si128(to + 3, _mm_or_si128(_mm_unpackhi_epi16(high, high), alpha));
+        }
+#endif
         for (; i < n; ++i) {
           const std::uint32_t grey = source[i];
           out[i] = kOpaque | grey << 16 | grey << 8 | grey;
