@@ -1,6 +1,7 @@
 // Device contexts over surfaces, stretching modes, palettes and the call recorder.
 // The bitmap copies are in GdiDibCopy.cpp.
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -137,6 +138,7 @@ BOOL FillUnwrittenSurface(HDC hdc, std::uint32_t pixel) {
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
 
+  const bool uniformBytes = pixel == (pixel & 0xFF) * 0x01010101u;
   std::vector<std::pair<std::int64_t, std::int64_t>> covered;
   std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
   for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
@@ -158,7 +160,15 @@ BOOL FillUnwrittenSurface(HDC hdc, std::uint32_t pixel) {
       auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<BYTE*>(dc->pixels) +
                                                    (y - dc->origin.y) * dc->strideBytes);
       for (const auto& [left, right] : gaps) {
-        std::fill(row + (left - dc->origin.x), row + (right - dc->origin.x), pixel);
+        std::uint32_t* from = row + (left - dc->origin.x);
+        const std::size_t count = std::size_t(right - left);
+        // A pixel of four equal bytes (white, black) is a byte fill, which
+        // the C library does fastest.
+        if (uniformBytes) {
+          std::memset(from, int(pixel & 0xFF), count * 4);
+        } else {
+          std::fill(from, from + count, pixel);
+        }
       }
     }
   }
