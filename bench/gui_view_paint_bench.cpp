@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
       {"grey_100", reduced(1.0, kPageWidth)},
       {"page", opened},
       {"grey_25", reduced(4.0, kPageWidth / 4)},
+      {"grey_50", reduced(2.0, kPageWidth / 2)},
+      {"grey_35", reduced(100.0 / 35, 1736)},
       {"empty", empty},
   };
   for (const auto& [name, show] : states) {
