@@ -54,7 +54,7 @@ BOOL CVistrelApp::InitInstance() {
   Enable3dControls();
 
   // The store lives under this key and the application's name; it holds the
-  // recent-file list and nothing else.
+  // recent-file list and the folder the file dialogs last chose a file in.
   SetRegistryKey("Local AppWizard-Generated Applications");
   LoadStdProfileSettings(4);
 

@@ -39,6 +39,23 @@ CString AbsolutePath(const CString& path) {
   return error ? CString() : CString(absolute.string());
 }
 
+// Where the file dialogs remember the folder of the last file chosen in them.
+constexpr const char* kFileDialogSection = "Settings";
+constexpr const char* kLastFolderEntry = "Last Folder";
+
+CString FolderOf(const CString& path) {
+  const CString absolute = AbsolutePath(path);
+  return absolute.IsEmpty() ? CString() : CString(std::filesystem::path(absolute.str()).parent_path().string());
+}
+
+// The file of the document the main window shows, or empty.
+CString CurrentDocumentPath() {
+  CWnd* main = AfxGetMainWnd();
+  if (main == nullptr || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return CString();
+  CDocument* doc = static_cast<CFrameWnd*>(main)->GetActiveDocument();
+  return doc ? doc->GetPathName() : CString();
+}
+
 }  // namespace
 
 CWinApp* AfxGetApp() { return CurrentApp(); }
@@ -206,6 +223,11 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, LPCTSTR lpszTitle, BOOL bOpenF
     }
   }
   request.filters.push_back(NativeFileFilter{"All Files (*.*)", "*"});
+  // The folder of the picture shown, else the one the last file was chosen in.
+  const CString current = CurrentDocumentPath();
+  if (!current.IsEmpty()) request.preferredFolders.push_back(FolderOf(current));
+  const CString last = GetProfileString(kFileDialogSection, kLastFolderEntry);
+  if (!last.IsEmpty()) request.preferredFolders.push_back(last);
 
   CString path;
   BOOL chosen = FALSE;
@@ -217,6 +239,11 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, LPCTSTR lpszTitle, BOOL bOpenF
   }
   if (!chosen || path.IsEmpty()) return FALSE;
   fileName = path;
+  const CString folder = FolderOf(path);
+  if (!folder.IsEmpty()) {
+    WriteProfileString(kFileDialogSection, kLastFolderEntry, folder);
+    GetSettingsStore()->Flush();
+  }
   return TRUE;
 }
 

@@ -181,6 +181,10 @@ struct NativeFileDialogRequest {
   CString strFileName;                // initial name (Save As), may be empty
   CString strDefaultExt;              // ".bmp": appended to a name typed without one
   std::vector<NativeFileFilter> filters;  // the first is selected
+  // Where the dialog starts, best first (the current picture's folder, the last
+  // folder used): the first that is an existing folder, else the desktop's
+  // Pictures folder, else the home folder.
+  std::vector<CString> preferredFolders;
 };
 
 // ---- the backend ------------------------------------------------------------------------------
