@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "framework/core/FileErrorWords.h"
+
 // ---- CFileException ----------------------------------------------------------
 
 int CFileException::OsErrorToCause(int osError) {
@@ -49,43 +51,9 @@ int CFileException::OsErrorToCause(int osError) {
   }
 }
 
-namespace {
-
-const char* Reason(int cause, long osError) {
-  switch (cause) {
-    case CFileException::fileNotFound:
-      return "the file does not exist";
-    case CFileException::badPath:
-      return "the path is not valid";
-    case CFileException::accessDenied:
-      return osError == EISDIR ? "it is a folder, not a file" : "permission denied";
-    case CFileException::tooManyOpenFiles:
-      return "too many files are open";
-    case CFileException::sharingViolation:
-    case CFileException::lockViolation:
-      return "another program is using it";
-    case CFileException::diskFull:
-    case CFileException::directoryFull:
-      return "the disk is full";
-    case CFileException::invalidFile:
-      return osError == EFBIG || osError == EOVERFLOW ? "the file is too large (4 GB or more)"
-                                                      : "it is not a file that can be read";
-    case CFileException::badSeek:
-      return "the position in the file cannot be changed";
-    case CFileException::endOfFile:
-      return "the file ends too early";
-    case CFileException::removeCurrentDir:
-      return "it is the current folder";
-    default:
-      return nullptr;
-  }
-}
-
-}  // namespace
-
 CString CFileException::GetErrorMessage() const {
   CString name = m_strFileName.IsEmpty() ? CString("the file") : "\"" + m_strFileName + "\"";
-  const char* reason = Reason(m_cause, m_lOsError);
+  const char* reason = FileUseReason(m_cause, m_lOsError);
   CString text;
   if (!reason && (m_nOperation == reading || m_nOperation == writing)) {
     text.Format("A %s error occurred while %s %s.", m_nOperation == reading ? "read" : "write",
@@ -136,6 +104,7 @@ BOOL CFile::Open(const char* pszFileName, UINT nOpenFlags, CFileException* pErro
   // O_TRUNC waits until the lock is held: a file that a cooperating program
   // is reading under deny-write must not be emptied by a refused open.
   if (nOpenFlags & modeCreate) flags |= O_CREAT;
+  if ((nOpenFlags & modeCreate) && (nOpenFlags & modeCreateNew)) flags |= O_EXCL;
   // Non-blocking only for the open itself, so that a FIFO without a writer
   // cannot hang the program; cleared again below.
   int fd;
