@@ -67,6 +67,9 @@ class CFile {
     shareDenyRead = 0x0030,
     shareDenyNone = 0x0040,
     modeCreate = 0x1000,
+    // With modeCreate: the name must be free; an existing file, link or
+    // anything else of that name is not opened (EEXIST).
+    modeCreateNew = 0x10000,
   };
 
   CFile();

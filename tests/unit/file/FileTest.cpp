@@ -182,6 +182,32 @@ TEST_F(FileTest, WriteCreatesOrTruncatesAndWritesEveryByte) {
   EXPECT_EQ(stat(fresh.c_str(), &st), 0) << "created";
 }
 
+TEST_F(FileTest, CreateNewNeverOpensANameThatIsTaken) {
+  TempFile folder;
+  const std::string existing = folder.folder() + "/existing.bmp";
+  const std::string dangling = folder.folder() + "/dangling.bmp";
+  const std::string linkTarget = folder.folder() + "/not-yet.bmp";
+  ASSERT_TRUE(WriteFileBytes(existing, Bytes{7, 7}));
+  ASSERT_EQ(symlink(linkTarget.c_str(), dangling.c_str()), 0);
+  const UINT flags = CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite;
+  for (const std::string& path : {existing, dangling}) {
+    SCOPED_TRACE(path);
+    CFile file;
+    CFileException error;
+    EXPECT_FALSE(file.Open(path.c_str(), flags, &error));
+    EXPECT_EQ(error.m_lOsError, EEXIST);
+  }
+  EXPECT_EQ(ReadFileBytes(existing), (Bytes{7, 7})) << "not truncated";
+  EXPECT_NE(access(linkTarget.c_str(), F_OK), 0) << "the link was not followed";
+  {
+    CFile fresh(folder.path().c_str(), flags);
+    fresh.Write("BM", 2);
+  }
+  EXPECT_EQ(folder.Read(), (Bytes{'B', 'M'}));
+  std::remove(existing.c_str());
+  std::remove(dangling.c_str());
+}
+
 TEST_F(FileTest, ReadAndWriteErrorsRaiseWithPlainWords) {
   if (access("/dev/full", W_OK) == 0) {
     CFile full("/dev/full", CFile::modeWrite);

@@ -1,0 +1,20 @@
+// Replacing a file's whole content so that the file is never seen half-written.
+#pragma once
+
+#include <functional>
+
+#include "framework/win32/WinTypes.h"
+
+class CFile;
+
+// Gives writeContent a file object open on a new file beside pathName (same
+// folder, a hidden name no file had, created exclusively, with the permissions
+// of the file it replaces). Once writeContent returns TRUE the new file is
+// flushed to the disk, closed and renamed to pathName, which so holds either
+// its old content or the whole new one, never a part.
+//
+// TRUE: pathName holds what writeContent wrote. FALSE: writeContent returned
+// FALSE. A file error at any step raises CFileException naming pathName. On
+// every path but TRUE the new file is removed and pathName is as it was; an
+// exception of another kind passes on after that.
+BOOL ReplaceFileContent(const char* pathName, const std::function<BOOL(CFile& file)>& writeContent);
