@@ -34,6 +34,7 @@ constexpr CauseWords kCauseWords[] = {
     {CFileException::badSeek, anyError, "the position in the file cannot be changed", nullptr},
     {CFileException::endOfFile, anyError, "the file ends too early", nullptr},
     {CFileException::removeCurrentDir, anyError, "it is the current folder", nullptr},
+    {CFileException::notRegularFile, anyError, "it is not a regular file", "it is not a regular file"},
 };
 
 const CauseWords* Find(int cause, long osError) {
