@@ -20,6 +20,7 @@ struct CauseWords {
 constexpr CauseWords kCauseWords[] = {
     {CFileException::fileNotFound, anyError, "the file does not exist",
      "the folder it is to be saved in does not exist"},
+    {CFileException::badPath, ELOOP, "the path is not valid", "its symbolic links lead round in a circle"},
     {CFileException::badPath, anyError, "the path is not valid", "the folder it is to be saved in does not exist"},
     {CFileException::accessDenied, EISDIR, "it is a folder, not a file", "a folder of that name is in the way"},
     {CFileException::accessDenied, anyError, "permission denied", "permission denied"},

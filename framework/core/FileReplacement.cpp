@@ -1,5 +1,6 @@
 #include "framework/core/FileReplacement.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +23,59 @@ class NewFile : public CFile {
   throw new CFileException(CFileException::OsErrorToCause(osError), osError, pathName);
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file that pathName names in the end: a symbolic link is followed, link
+// after link, so that the file it points to gets the new content and the link
+// stays a link. A name that does not exist yet (also a link's missing target)
+// is where the new file goes.
+std::string FinalTarget(const char* pathName) {
+  std::string path = pathName;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return path;
+      Raise(errno, pathName);
+    }
+    if (!S_ISLNK(st.st_mode)) return path;
+    if (links == 40) Raise(ELOOP, pathName);  // as many as the system itself follows
+    std::string target(std::size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) Raise(errno, pathName);
+    if (std::size_t(length) == target.size()) Raise(ENAMETOOLONG, pathName);  // grew meanwhile
+    target.resize(std::size_t(length));
+    // A relative link is read from the folder that holds it.
+    path = !target.empty() && target.front() == '/' ? target : FolderOf(path) + target;
+  }
+}
+
+// What the new file is to replace: nothing, or a regular file the user may
+// write. A file made read-only is left as it is, though the folder would let
+// it be replaced (and whoever may write anything: its owner alone could).
+// Returns whether it exists, its mode in *mode.
+bool CheckReplaceable(const std::string& target, const char* pathName, mode_t* mode) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return false;
+    Raise(errno, pathName);
+  }
+  if (S_ISDIR(st.st_mode)) Raise(EISDIR, pathName);
+  if (!S_ISREG(st.st_mode)) throw new CFileException(CFileException::notRegularFile, -1, pathName);
+  if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    Raise(EACCES, pathName);
+  }
+  *mode = st.st_mode & 07777;
+  return true;
+}
+
 // ".page.bmp.3f9a1c07.tmp" in the target's folder, hidden from file lists.
 std::string TemporaryName(const std::string& target) {
   static std::mt19937 generator{std::random_device{}()};
-  const std::string::size_type slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string folder = FolderOf(target);
+  const std::string name = target.substr(folder.size());
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(generator()));
   return folder + "." + name + suffix;
@@ -35,10 +83,10 @@ std::string TemporaryName(const std::string& target) {
 
 // Creates the new file under a name no file has; a name taken in the meantime
 // by another program is never opened, only passed over.
-void CreateBeside(NewFile& file, std::string& temporary, const char* pathName) {
+void CreateBeside(NewFile& file, std::string& temporary, const std::string& target, const char* pathName) {
   const UINT flags = CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite | CFile::shareExclusive;
   for (int attempt = 0; attempt < 64; ++attempt) {
-    temporary = TemporaryName(pathName);
+    temporary = TemporaryName(target);
     CFileException error;
     if (file.Open(temporary.c_str(), flags, &error)) return;
     if (error.m_lOsError != EEXIST) Raise(int(error.m_lOsError), pathName);
@@ -62,14 +110,16 @@ void Abandon(NewFile& file, const std::string& temporary) {
 
 BOOL ReplaceFileContent(const char* pathName, const std::function<BOOL(CFile& file)>& writeContent) {
   if (pathName == nullptr || *pathName == '\0') Raise(ENOENT, pathName);
+  const std::string target = FinalTarget(pathName);
+  mode_t oldMode = 0;
+  const bool replacing = CheckReplaceable(target, pathName, &oldMode);
   NewFile file;
   std::string temporary;
-  CreateBeside(file, temporary, pathName);
+  CreateBeside(file, temporary, target, pathName);
 
   // The replacement keeps the permissions of the file it replaces (a file the
   // user made unreadable for others stays so); a new file gets the usual ones.
-  struct stat old {};
-  if (::stat(pathName, &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(file.Descriptor(), old.st_mode & 07777);
+  if (replacing) ::fchmod(file.Descriptor(), oldMode);
 
   try {
     if (!writeContent(file)) {
@@ -89,7 +139,7 @@ BOOL ReplaceFileContent(const char* pathName, const std::function<BOOL(CFile& fi
   }
 
   // The whole file is on the disk: now it takes the target's place.
-  if (std::rename(temporary.c_str(), pathName) != 0) {
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
     Raise(error, pathName);

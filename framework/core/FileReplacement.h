@@ -13,6 +13,13 @@ class CFile;
 // flushed to the disk, closed and renamed to pathName, which so holds either
 // its old content or the whole new one, never a part.
 //
+// A symbolic link is written through: the file at the end of its chain of
+// links gets the content (a link whose target is missing creates it), the new
+// file is made beside that one, and every link stays as it was. Refused with
+// a file error before anything is made: links that lead round in a circle,
+// a folder, pipe, socket or device in the way, and a file the user may not
+// write (also one made read-only in a folder that would let it be replaced).
+//
 // TRUE: pathName holds what writeContent wrote. FALSE: writeContent returned
 // FALSE. A file error at any step raises CFileException naming pathName. On
 // every path but TRUE the new file is removed and pathName is as it was; an
