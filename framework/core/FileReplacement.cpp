@@ -6,12 +6,15 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <string>
 
 #include "framework/core/File.h"
+#include "framework/core/FileReplacementTesting.h"
+#include "framework/core/ReplacementTemporaries.h"
 
 namespace {
+
+file_replacement_testing::SystemCalls g_calls = file_replacement_testing::RealSystemCalls();
 
 // The new file, with its descriptor at hand for the permissions.
 class NewFile : public CFile {
@@ -71,27 +74,45 @@ bool CheckReplaceable(const std::string& target, const char* pathName, mode_t* m
   return true;
 }
 
-// ".page.bmp.3f9a1c07.tmp" in the target's folder, hidden from file lists.
-std::string TemporaryName(const std::string& target) {
-  static std::mt19937 generator{std::random_device{}()};
-  const std::string folder = FolderOf(target);
-  const std::string name = target.substr(folder.size());
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(generator()));
-  return folder + "." + name + suffix;
-}
-
 // Creates the new file under a name no file has; a name taken in the meantime
 // by another program is never opened, only passed over.
 void CreateBeside(NewFile& file, std::string& temporary, const std::string& target, const char* pathName) {
   const UINT flags = CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite | CFile::shareExclusive;
   for (int attempt = 0; attempt < 64; ++attempt) {
-    temporary = TemporaryName(target);
+    temporary = TemporaryNameBeside(target);
     CFileException error;
     if (file.Open(temporary.c_str(), flags, &error)) return;
     if (error.m_lOsError != EEXIST) Raise(int(error.m_lOsError), pathName);
   }
   Raise(EEXIST, pathName);
+}
+
+// The target's folder, for the clearing of stale new files and, after the
+// rename, for the flush that makes the rename last; -1 when it cannot be
+// opened (the creation of the new file then says why, or there is no flush).
+class Folder {
+ public:
+  explicit Folder(const std::string& target) {
+    const std::string::size_type slash = target.rfind('/');
+    const std::string path = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  ~Folder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Flushes to the device; pipes, devices and some file systems cannot be
+// flushed, and then there is nothing to wait for. The system's error otherwise.
+int Flush(int fd) {
+  if (g_calls.fsync(fd) == 0 || errno == EINVAL || errno == EROFS) return 0;
+  return errno;
 }
 
 // After a failure the new file is abandoned; an error closing it adds nothing.
@@ -113,6 +134,9 @@ BOOL ReplaceFileContent(const char* pathName, const std::function<BOOL(CFile& fi
   const std::string target = FinalTarget(pathName);
   mode_t oldMode = 0;
   const bool replacing = CheckReplaceable(target, pathName, &oldMode);
+  Folder folder(target);
+  // New files left by a save that was killed go now, before this one adds its own.
+  if (folder.Descriptor() >= 0) RemoveStaleTemporaries(folder.Descriptor());
   NewFile file;
   std::string temporary;
   CreateBeside(file, temporary, target, pathName);
@@ -126,8 +150,12 @@ BOOL ReplaceFileContent(const char* pathName, const std::function<BOOL(CFile& fi
       Abandon(file, temporary);
       return FALSE;
     }
-    // A full disk may surface only at the flush or the close.
-    file.Flush();
+    // The content is on the disk before the name points to it, so that not
+    // even a power cut leaves the target naming a partly written file. A full
+    // disk may surface only at the flush or the close.
+    if (const int error = Flush(file.Descriptor())) {
+      throw new CFileException(CFileException::OsErrorToCause(error), error, pathName, CFileException::writing);
+    }
     file.Close();
   } catch (CFileException* e) {
     Abandon(file, temporary);
@@ -139,10 +167,29 @@ BOOL ReplaceFileContent(const char* pathName, const std::function<BOOL(CFile& fi
   }
 
   // The whole file is on the disk: now it takes the target's place.
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (g_calls.rename(temporary.c_str(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
     Raise(error, pathName);
   }
+  // And the folder's new entry is on the disk too. Should that fail the file
+  // is whole, old or new, but the disk did not confirm the save: said so.
+  if (folder.Descriptor() >= 0) {
+    if (const int error = Flush(folder.Descriptor())) {
+      throw new CFileException(CFileException::OsErrorToCause(error), error, pathName, CFileException::writing);
+    }
+  }
   return TRUE;
 }
+
+namespace file_replacement_testing {
+
+SystemCalls RealSystemCalls() { return {::fsync, ::rename}; }
+
+SystemCalls SetSystemCalls(SystemCalls calls) {
+  const SystemCalls previous = g_calls;
+  g_calls = calls;
+  return previous;
+}
+
+}  // namespace file_replacement_testing

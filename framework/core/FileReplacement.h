@@ -20,8 +20,14 @@ class CFile;
 // a folder, pipe, socket or device in the way, and a file the user may not
 // write (also one made read-only in a folder that would let it be replaced).
 //
+// The new file is flushed before the rename and the folder after it, so that
+// this holds across a power cut too. New files of earlier replacements in the
+// folder whose process was killed are removed first (ReplacementTemporaries.h).
+//
 // TRUE: pathName holds what writeContent wrote. FALSE: writeContent returned
 // FALSE. A file error at any step raises CFileException naming pathName. On
-// every path but TRUE the new file is removed and pathName is as it was; an
-// exception of another kind passes on after that.
+// every path but TRUE the new file is removed and pathName is as it was (an
+// exception of another kind passes on after that) - but for one: when the
+// folder cannot be flushed after the rename, pathName has its new content,
+// which the disk did not confirm, and the error is raised.
 BOOL ReplaceFileContent(const char* pathName, const std::function<BOOL(CFile& file)>& writeContent);
