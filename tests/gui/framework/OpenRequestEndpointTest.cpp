@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -265,6 +267,29 @@ TEST_F(OpenRequestEndpointTest, OnlyAFolderNobodyElseMayEnterHoldsTheEndpoint) {
   struct stat st {};
   ASSERT_EQ(::lstat(folder.constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(OpenRequestEndpointTest, AnotherUserCannotReachTheEndpoint) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  std::unique_ptr<OpenRequestEndpoint> window = ServingWindow();
+  const std::string path = SocketPath();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  // A child as user "nobody" tries to connect; its exit code says how it went.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) ::_exit(3);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::_exit(connected ? 1 : (errno == EACCES ? 0 : 4));
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: connected; 2: could not become nobody; 4: another error than EACCES";
 }
 
 TEST(OpenRequestEndpointName, OneNamePerUserAndDisplay) {
