@@ -13,9 +13,7 @@
 #include <string>
 #include <unordered_map>
 
-// Header-only use of the trace (see TraceText): this layer does not link
-// against framework/core.
-#include "framework/core/Diagnostics.h"
+#include "framework/win32/Trace.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
