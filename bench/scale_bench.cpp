@@ -39,7 +39,6 @@ namespace {
 constexpr std::uint32_t kScanSide = 40000;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
-constexpr double kPercentages[] = {100, 90, 85, 75, 65, 50, 35, 25};
 constexpr double kMiB = 1024.0 * 1024.0;
 
 class BenchDoc : public CVistrelDoc {

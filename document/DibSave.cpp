@@ -51,7 +51,8 @@ fs::path FreeTemporaryPath(const fs::path& target) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(generator()));
-    fs::path candidate = folder / ("." + target.filename().string() + suffix);
+    // Appended, not "." + name: g++ 12 at -O3 warns of an overlapping copy there.
+    fs::path candidate = folder / std::string(".").append(target.filename().string()).append(suffix);
     // A missing folder also reads "not found": the open then says so.
     std::error_code ec;
     if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found) return candidate;
