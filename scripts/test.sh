@@ -39,12 +39,14 @@ bash "$top/scripts/build.sh" "$top/build/clang-debug" -DCMAKE_BUILD_TYPE=Debug "
 # Release builds compile the other side of every debug-only macro, and g++
 # warns of some faults only when it optimises.
 echo "== release builds, g++ and clang (built only)"
-bash "$top/scripts/build.sh" "$top/build/release" -DCMAKE_BUILD_TYPE=Release "$werror"
+bash "$top/scripts/build.sh" "$top/build/gcc-release" -DCMAKE_BUILD_TYPE=Release "$werror"
 bash "$top/scripts/build.sh" "$top/build/clang-release" -DCMAKE_BUILD_TYPE=Release "$werror" \
   -DCMAKE_CXX_COMPILER=clang++
 
 echo "== fuzz targets, a short run each"
 bash "$top/scripts/fuzz.sh" "${VISTREL_FUZZ_SECONDS:-60}"
+
+bash "$top/scripts/package-check.sh"
 
 # Every ctest run above passed (set -e and pipefail end the script otherwise).
 runs=$(grep -Eo 'tests passed, 0 tests failed out of [0-9]+' "$summary" | awk '{n += $NF} END {print n + 0}')
