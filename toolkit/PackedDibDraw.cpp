@@ -67,11 +67,12 @@ int DrawPackedDib(HDC hDC, LPRECT lpDCRect, HPACKEDDIB hDib, LPRECT lpDIBRect, C
   const bool oneToOne = srcWidth == destWidth && srcHeight == destHeight;
 
   const DWORD height = HeaderFits(hDib, lpDib) ? PackedDibHeight(lpDib) : 0;
-  // The one-to-one call names every row of the picture as its scan lines. Only
-  // the low 16 bits of the height would leave a picture of 65536 rows or more
+  // Either call may read any row of the picture, so every row must lie in the
+  // block. The one-to-one call names all of them as its scan lines: only the
+  // low 16 bits of the height would leave a picture of 65536 rows or more
   // painted in part (of 70000 rows only the bottom 4464) or not at all.
   const DWORD scanLines = height;
-  if (!DrawingFitsBlock(hDib, lpDib, oneToOne ? scanLines : height)) {
+  if (!DrawingFitsBlock(hDib, lpDib, height)) {
     GlobalUnlock(hDib);
     return 0;
   }

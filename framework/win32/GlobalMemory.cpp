@@ -18,9 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-// Header-only use of the trace (see TraceText): this layer does not link
-// against framework/core.
-#include "framework/core/Diagnostics.h"
+#include "framework/win32/Trace.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

@@ -39,10 +39,11 @@ Bytes TwoColourFile(DibBuilder builder) {
 
 // Content of a 40-byte-header file rewritten with a longer info header.
 Bytes WithHeaderSize(const Bytes& file40, DWORD size) {
-  Bytes out(file40.begin(), file40.begin() + 14 + 40);
-  out.resize(14 + size, 0);
+  // The zeros are inserted into a copy: appending to a resized header makes
+  // g++ 12 at -O3 warn of a copy out of bounds that cannot happen.
+  Bytes out = file40;
+  out.insert(out.begin() + 14 + 40, size - 40, 0);
   WriteField<DWORD>(out.data() + 14, size);
-  out.insert(out.end(), file40.begin() + 14 + 40, file40.end());
   return out;
 }
 
