@@ -1,11 +1,13 @@
 #include "document/DibProblemMessage.h"
 
+#include "framework/core/App.h"
 
 namespace {
 
 const char* Reason(DibProblem problem) {
   switch (problem) {
     case DibProblem::None:
+    case DibProblem::NotMonochrome:  // a sentence of its own, below
       return nullptr;
     case DibProblem::HeaderIncomplete:
       return "the file is damaged (its header is incomplete)";
@@ -45,9 +47,14 @@ CString FileNameOfPath(const char* pathName) {
 }
 
 CString DibProblemMessage(DibProblem problem, const char* pathName) {
+  if (problem == DibProblem::NotMonochrome) return CString("Only monochrome bitmaps are supported");
   const char* reason = Reason(problem);
   if (!reason) return CString();
   CString text;
   text.Format("\"%s\" cannot be shown: %s.", FileNameOfPath(pathName).GetString(), reason);
   return text;
+}
+
+UINT DibProblemMessageStyle(DibProblem problem) {
+  return problem == DibProblem::NotMonochrome ? MB_OK : MB_OK | MB_ICONERROR;
 }

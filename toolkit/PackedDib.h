@@ -15,8 +15,9 @@ class CPalette;
 // A handle to a global memory block that holds a packed bitmap; NULL is no picture.
 typedef HGLOBAL HPACKEDDIB;
 
-// ---- header queries (the block's header kind is told by its size field: 40 is
-// the info header, anything else is read with the 12-byte core layout) --------
+// ---- header queries (the block's header kind is told by its size field, see
+// DibHeaderKinds.h: 40 is the info header, anything else is read with the
+// 12-byte core layout) ---------------------------------------------------------
 // Width and height are the info header's signed fields as stored, or the core
 // header's 16-bit fields widened without sign; the colour count and the table
 // size are 16 bits wide (the size wraps above 16383 entries). A null address

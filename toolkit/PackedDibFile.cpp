@@ -6,6 +6,7 @@
 
 #include "framework/core/File.h"
 #include "framework/win32/GlobalMemory.h"
+#include "toolkit/DibHeaderKinds.h"
 #include "toolkit/PackedDib.h"
 
 // The records are read and written as they lie in memory.
@@ -60,7 +61,9 @@ BOOL WritePackedDibFile(HPACKEDDIB hDib, CFile& file) {
   auto* lpDib = static_cast<LPSTR>(GlobalLock(hDib));
   if (!lpDib) return 0;
   const std::size_t blockSize = GlobalSize(hDib);
-  if (blockSize < kInfoHeaderSize || ReadField<DWORD>(lpDib) != kInfoHeaderSize) {
+  // Only the header the queries read with the info layout is written: the
+  // file header's offsets are computed from it.
+  if (blockSize < kInfoHeaderSize || QueriedLayout(ReadField<DWORD>(lpDib)) != DibHeaderLayout::Info) {
     GlobalUnlock(hDib);
     return 0;
   }
