@@ -195,10 +195,12 @@ DibProblem AcceptMonochromeDib(HPACKEDDIB* phDib, std::size_t contentSize) {
 }  // namespace
 
 DibProblem KeepMonochromeDib(HPACKEDDIB* phDib) {
-  if (!phDib || !*phDib) return DibProblem::OutOfMemory;
+  // Nothing was read, which says nothing about memory: a lock that gives no
+  // address is taken like a null handle, as every toolkit operation takes it.
+  if (!phDib || !*phDib) return DibProblem::NoPicture;
   std::size_t contentSize = PackedDibContentSize(*phDib);
   LPSTR lpDib = static_cast<LPSTR>(GlobalLock(*phDib));
-  if (!lpDib) return DibProblem::OutOfMemory;
+  if (!lpDib) return DibProblem::NoPicture;
   const DibProblem headerProblem = ShortenLongInfoHeader(lpDib, &contentSize);
   const WORD colorCount = headerProblem == DibProblem::None ? PackedDibColorCount(lpDib) : 0;
   GlobalUnlock(*phDib);

@@ -14,6 +14,7 @@
 // Why a picture is not kept; None when it is.
 enum class DibProblem {
   None,
+  NoPicture,           // no block to look at: a null handle, or one that cannot be locked
   NotMonochrome,       // a colour count other than 2
   HeaderIncomplete,    // the file ends inside the header
   UnknownHeaderKind,   // a header size this program does not read

@@ -9,6 +9,8 @@ const char* Reason(DibProblem problem) {
     case DibProblem::None:
     case DibProblem::NotMonochrome:  // a sentence of its own, below
       return nullptr;
+    case DibProblem::NoPicture:
+      return "no picture was read from it";
     case DibProblem::HeaderIncomplete:
       return "the file is damaged (its header is incomplete)";
     case DibProblem::UnknownHeaderKind:
