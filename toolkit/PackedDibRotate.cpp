@@ -42,8 +42,9 @@ unsigned FillIndex(const BYTE* table, std::uint64_t entries, unsigned bitCount, 
   return 0;
 }
 
-// The one pixel copy of each depth. Visit(k, srcX) is called for a covered
-// destination column, Uncovered(k) for one no source pixel reaches.
+// The one pixel copy of each depth: Visit(to, k, from, x) copies source pixel x
+// of a row into destination pixel k of a row. MapPixels calls it for covered
+// pixels only; uncovered ones keep the area fill or get the pixel fill there.
 struct Copy1 {
   static void Visit(BYTE* to, std::int64_t k, const BYTE* from, std::int64_t x) {
     const BYTE mask = BYTE(0x80u >> (k & 7));
