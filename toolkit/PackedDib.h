@@ -38,6 +38,18 @@ HGLOBAL DuplicateGlobalBlock(HGLOBAL hMem);
 // then 14 zero bytes; the bitmap header is not checked. File errors pass to the
 // caller as CFileException*, with nothing left allocated.
 HPACKEDDIB ReadPackedDibFile(CFile& file);
+// Why the reader refused a file.
+enum class PackedDibFileProblem {
+  None,            // read: the block is the caller's
+  Empty,           // not one byte
+  NoFileHeader,    // shorter than the 14-byte file header
+  NotBitmapFile,   // the first two bytes are not "BM"
+  LengthMismatch,  // the reads did not deliver the length the length query reported
+  OutOfMemory,     // no block for the content
+};
+// The same reader, also saying why it gave NULL: *pProblem is None with a block,
+// the reason without one.
+HPACKEDDIB ReadPackedDibFile(CFile& file, PackedDibFileProblem* pProblem);
 // 1 when written; 0 when the block is refused (a header size other than 40, or
 // a header that describes more bytes than the block holds) and nothing is
 // written. Stores the computed pixel data size into biSizeImage, except for
