@@ -210,3 +210,15 @@ DibProblem KeepMonochromeDib(HPACKEDDIB* phDib) {
   // drawing and the view can read without leaving its block.
   return AcceptMonochromeDib(phDib, contentSize);
 }
+
+DibProblem DibProblemOfFile(PackedDibFileProblem problem) {
+  switch (problem) {
+    case PackedDibFileProblem::None: return DibProblem::None;
+    case PackedDibFileProblem::Empty: return DibProblem::FileEmpty;
+    case PackedDibFileProblem::NoFileHeader: return DibProblem::FileTooShort;
+    case PackedDibFileProblem::NotBitmapFile: return DibProblem::NotBmpFile;
+    case PackedDibFileProblem::LengthMismatch: return DibProblem::FileNotReadWhole;
+    case PackedDibFileProblem::OutOfMemory: return DibProblem::OutOfMemory;
+  }
+  return DibProblem::NoPicture;
+}

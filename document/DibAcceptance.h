@@ -14,6 +14,12 @@
 // Why a picture is not kept; None when it is.
 enum class DibProblem {
   None,
+  // The file is no .bmp file at all (told by the reader):
+  FileEmpty,
+  FileTooShort,        // shorter than a .bmp file's 14-byte header
+  NotBmpFile,          // it does not begin with "BM"
+  FileNotReadWhole,    // the reads did not deliver the file's length
+  // The picture in it:
   NoPicture,           // no block to look at: a null handle, or one that cannot be locked
   NotMonochrome,       // a colour count other than 2
   HeaderIncomplete,    // the file ends inside the header
@@ -47,3 +53,6 @@ enum class DibProblem {
 // None when the picture may be kept. On a problem *phDib still holds a block
 // (unless it was NULL), the caller's to free; its content is then undefined.
 DibProblem KeepMonochromeDib(HPACKEDDIB* phDib);
+
+// Why ReadPackedDibFile gave no block, in the document's terms (None for None).
+DibProblem DibProblemOfFile(PackedDibFileProblem problem);

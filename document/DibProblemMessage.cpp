@@ -9,6 +9,14 @@ const char* Reason(DibProblem problem) {
     case DibProblem::None:
     case DibProblem::NotMonochrome:  // a sentence of its own, below
       return nullptr;
+    case DibProblem::FileEmpty:
+      return "the file is empty";
+    case DibProblem::FileTooShort:
+      return "the file is too short to be a BMP picture";
+    case DibProblem::NotBmpFile:
+      return "it is not a BMP picture";
+    case DibProblem::FileNotReadWhole:
+      return "the file could not be read to its end (it may have changed while it was read)";
     case DibProblem::NoPicture:
       return "no picture was read from it";
     case DibProblem::HeaderIncomplete:

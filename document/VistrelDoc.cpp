@@ -51,10 +51,9 @@ BOOL CVistrelDoc::OnOpenDocument(LPCTSTR lpszPathName) {
   // Closed when this returns, on every path; an open or read error passes on
   // to the framework, which reports it.
   CFile file(lpszPathName, CFile::modeRead | CFile::shareDenyWrite);
-  m_hSourceDib = ReadPackedDibFile(file);
-  if (!m_hSourceDib) return FALSE;  // not a .bmp file: refused without a word
-
-  const DibProblem problem = KeepMonochromeDib(&m_hSourceDib);
+  PackedDibFileProblem fileProblem;
+  m_hSourceDib = ReadPackedDibFile(file, &fileProblem);
+  const DibProblem problem = m_hSourceDib ? KeepMonochromeDib(&m_hSourceDib) : DibProblemOfFile(fileProblem);
   if (problem != DibProblem::None) {
     GlobalFree(m_hSourceDib);
     m_hSourceDib = NULL;

@@ -1,7 +1,8 @@
 // Every file of the public BMP test suite opened as File Open opens it, with
 // the outcome written out per file: kept and shown, refused with the
-// monochrome message, refused with a message that names the file and says
-// why, or refused without a word (not a .bmp file at all).
+// monochrome message, or refused with a message that names the file and says
+// why (also when it is not a .bmp file at all). No file is refused without a
+// word.
 //
 // A kept file is painted whole and compared with the file's own pixels,
 // decoded here from its bytes (its bfOffBits and colour table included), then
@@ -143,7 +144,7 @@ const SuiteFile kSuite[] = {
     {"b/rletopdown.bmp", RefusedNotMonochrome, "8 bits, RLE8 and top-down"},
     {"b/shortfile.bmp", RefusedWithReason, "1 bit, file cut off in the pixel rows"},
     // ---- x/: not BMP files ----
-    {"x/ba-bm.bmp", RefusedSilently, "OS/2 bitmap array (\"BA\")"},
+    {"x/ba-bm.bmp", RefusedWithReason, "OS/2 bitmap array (\"BA\"): not a BMP picture"},
 };
 
 constexpr const char* kNotMonochrome = "Only monochrome bitmaps are supported";

@@ -1,6 +1,7 @@
 // Every file of the public BMP test suite: each is kept and reduces cleanly at
-// all eight zoom texts, or is refused with a message (silently only when it is
-// no "BM" file at all). The two-colour files have their outcome named.
+// all eight zoom texts, or is refused with a message, also when it is no "BM"
+// file at all. The two-colour files and the one that is no .bmp file have
+// their outcome named.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@ const std::map<std::string, std::string> kTwoColourFiles = {
     {"b/badbitcount.bmp", "the file is damaged (its number of bits per pixel is not valid)"},
     {"b/badwidth.bmp", "the file is damaged (its width is negative)"},
     {"b/shortfile.bmp", "the file is damaged (its pixel rows are incomplete)"},
+    {"x/ba-bm.bmp", "it is not a BMP picture"},  // an OS/2 bitmap array, "BA"
 };
 
 class BmpSuiteTest : public DocumentTest {};
@@ -87,9 +89,7 @@ TEST_F(BmpSuiteTest, EveryFileIsKeptAndReducedOrRefusedWithAMessage) {
     } else {
       EXPECT_EQ(StateOf(doc), DocState::Empty);
       if (messages.empty()) {
-        const Bytes bytes = ReadFileBytes(file.string());
-        EXPECT_FALSE(bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M')
-            << "a \"BM\" file refused without a word";
+        ADD_FAILURE() << "refused without a word";
         outcome = "silent";
       } else {
         ASSERT_EQ(messages.size(), 1u);

@@ -92,15 +92,11 @@ TEST_F(AllocationFailureTest, OpenLeavesTheDocumentEmptyWhicheverAllocationFails
       EXPECT_FALSE(opened);
       EXPECT_TRUE(doc.IsEmpty());
       EXPECT_EQ(global_memory::LiveBlockCount(), liveWithoutDoc);
-      // The reader's own block failing is refused without a word; a later
-      // failure names the file and says why.
-      if (k == 1) {
-        EXPECT_TRUE(log_.messages.empty());
-      } else {
-        ASSERT_EQ(log_.messages.size(), 1u);
-        EXPECT_NE(log_.messages[0].text.find("\"picture.bmp\""), std::string::npos) << log_.messages[0].text;
-        EXPECT_NE(log_.messages[0].text.find("memory"), std::string::npos) << log_.messages[0].text;
-      }
+      // Every failure, the reader's own block included, names the file and
+      // says why.
+      ASSERT_EQ(log_.messages.size(), 1u);
+      EXPECT_NE(log_.messages[0].text.find("\"picture.bmp\""), std::string::npos) << log_.messages[0].text;
+      EXPECT_NE(log_.messages[0].text.find("memory"), std::string::npos) << log_.messages[0].text;
     }
     // Armed one past the count, nothing fails: the count was the whole path.
     ProbeDoc doc;

@@ -214,7 +214,8 @@ TEST_F(FileFaultTest, FileOf4GiBOrMoreIsAFileError) {
 }
 
 // A pipe with nobody writing, and character devices: no length, and reads that
-// end at once (or never end). Each is refused without a word and without a hang.
+// end at once (or never end). Each is refused without a hang, and a refusal
+// that is no file error names the file.
 TEST_F(FileFaultTest, PipesAndDevicesAreRefusedWithoutHanging) {
   TempFile folder;
   const std::string fifo = folder.folder() + "/pipe.bmp";
@@ -246,7 +247,12 @@ TEST_F(FileFaultTest, PipesAndDevicesAreRefusedWithoutHanging) {
   done = true;
   watchdog.join();
   EXPECT_FALSE(rescued) << "an open waited for a writer";
-  EXPECT_TRUE(log_.messages.empty());
+  for (const auto& message : log_.messages) {
+    const std::string text = message.text;
+    EXPECT_TRUE(text.find("\"pipe.bmp\"") != std::string::npos || text.find("\"zero\"") != std::string::npos ||
+                text.find("\"null\"") != std::string::npos)
+        << text;
+  }
   std::remove(fifo.c_str());
 }
 
