@@ -89,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       LONG width = 0, height = 0;
       CheckKeptForm(doc.Source(), &width, &height);
       fuzz::PaintBothCorners(doc.GetDisplayDib());
-      for (double percentage : fuzz::kZoomPercentages) {
-        const double f = 100.0 / percentage;
+      for (const double f : kZoomFactors) {
         doc.ReduceImage(f);
         fuzz::Require(doc.Reduced() != NULL, "every zoom text gives a reduction");
         CheckReduction(doc.Reduced(), width, height, f);

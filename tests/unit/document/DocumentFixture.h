@@ -18,22 +18,9 @@
 #include "framework/core/Testing.h"
 #include "framework/win32/GlobalMemory.h"
 #include "support/DibBuilder.h"
+#include "support/DocumentDouble.h"
 
-// The document with its fields in view. The framework would call
-// DeleteContents before destroying it; so does this destructor.
-class TestDoc : public CVistrelDoc {
- public:
-  TestDoc() = default;
-  ~TestDoc() override { DeleteContents(); }
-  HPACKEDDIB Source() const { return m_hSourceDib; }
-  HPACKEDDIB Reduced() const { return m_hReducedDib; }
-  // Puts a block in place of the source, as if opened (the document owns it).
-  void AdoptSource(HPACKEDDIB hDib) {
-    DeleteContents();
-    m_hSourceDib = hDib;
-  }
-  using CVistrelDoc::OnZoomBoxKillFocus;
-};
+using TestDoc = DocumentDouble;
 
 // The reduction of a kept 40-byte, 1-bit source by the reference loop; empty
 // when the factor gives no reduction.

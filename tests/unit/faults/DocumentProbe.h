@@ -14,25 +14,10 @@
 #include "framework/core/Testing.h"
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GlobalMemory.h"
+#include "support/DocumentDouble.h"
 #include "toolkit/PackedDib.h"
 
-// The framework calls DeleteContents before it destroys a document; so does
-// this destructor.
-class ProbeDoc : public CVistrelDoc {
- public:
-  ProbeDoc() = default;
-  ~ProbeDoc() override { DeleteContents(); }
-  HPACKEDDIB Source() const { return m_hSourceDib; }
-  HPACKEDDIB Reduced() const { return m_hReducedDib; }
-  // A block in place of the source, as if opened (the document owns it).
-  void AdoptSource(HPACKEDDIB hDib) {
-    DeleteContents();
-    m_hSourceDib = hDib;
-  }
-  bool IsEmpty() const { return !m_hSourceDib && !m_hReducedDib; }
-  bool IsLoaded() const { return m_hSourceDib && !m_hReducedDib; }
-  bool IsReduced() const { return m_hSourceDib && m_hReducedDib; }
-};
+using ProbeDoc = DocumentDouble;
 
 struct ShownMessage {
   std::string text;
