@@ -65,5 +65,9 @@ BOOL CreatePackedDibPalette(HPACKEDDIB hDib, CPalette* pPal);
 
 // ---- rotation --------------------------------------------------------------
 // A new fixed block with the picture turned by fAngle radians (counterclockwise
-// on screen) about its lower-left corner, or NULL.
+// on screen) about its lower-left corner, or NULL. lpDib is the locked address
+// of a global memory block; its header is read with the 40-byte layout
+// whatever its size field says (a 12-byte core header is refused), and the
+// source is refused when its table or rows would run past the end of that
+// block, or when the address lies in no block at all.
 HGLOBAL RotatePackedDib(LPSTR lpDib, float fAngle, COLORREF clrFill);
