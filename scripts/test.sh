@@ -27,6 +27,8 @@ bash "$top/scripts/build.sh" "$top/build/asan" -DCMAKE_BUILD_TYPE=Debug \
 echo "== fuzz targets, a short run each"
 bash "$top/scripts/fuzz.sh" "${VISTREL_FUZZ_SECONDS:-60}"
 
+bash "$top/scripts/package-check.sh"
+
 # Every ctest run above passed (set -e and pipefail end the script otherwise).
 runs=$(grep -Eo 'tests passed, 0 tests failed out of [0-9]+' "$summary" | awk '{n += $NF} END {print n + 0}')
 echo "tests: ${runs:-0} passed, 0 failed"
