@@ -6,6 +6,7 @@
 #include "framework/core/Palette.h"
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GlobalMemory.h"
+#include "toolkit/DibHeaderKinds.h"
 #include "toolkit/PackedDib.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr WORD kPaletteVersion = 0x300;
 LONG RectWidth(const RECT& rect) { return LONG(DWORD(rect.right) - DWORD(rect.left)); }
 LONG RectHeight(const RECT& rect) { return LONG(DWORD(rect.bottom) - DWORD(rect.top)); }
 
-bool IsInfoHeader(LPSTR lpDib) { return ReadField<DWORD>(lpDib) == sizeof(BITMAPINFOHEADER); }
+bool IsInfoHeader(LPSTR lpDib) { return QueriedLayout(ReadField<DWORD>(lpDib)) == DibHeaderLayout::Info; }
 
 // The header of either kind lies inside the block, so the queries may read it.
 bool HeaderFits(HGLOBAL hDib, LPSTR lpDib) {
