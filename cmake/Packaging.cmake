@@ -37,11 +37,8 @@ if(TARGET vistrel)
 
   install(FILES ${packaging}/vistrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   foreach(size 16 32 48 64 128 256)
-    set(icon ${CMAKE_SOURCE_DIR}/resources/icons/vistrel-${size}.png)
-    if(EXISTS ${icon})
-      install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-              RENAME vistrel.png)
-    endif()
+    install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/vistrel-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME vistrel.png)
   endforeach()
   install(FILES ${packaging}/vistrel.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
           RENAME ${VISTREL_APPSTREAM_ID}.metainfo.xml)

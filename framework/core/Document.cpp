@@ -7,8 +7,8 @@
 #include "framework/core/File.h"
 #include "framework/core/FileReplacement.h"
 #include "framework/core/FrameWnd.h"
+#include "framework/core/StandardIds.h"
 #include "framework/core/View.h"
-#include "resources/resource.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
