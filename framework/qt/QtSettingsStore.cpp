@@ -1,5 +1,8 @@
 #include "framework/qt/QtSettingsStore.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 
 #include "framework/qt/QtText.h"
@@ -43,3 +46,23 @@ void QtSettingsStore::RemoveEntry(const CString& section, const CString& entry) 
 }
 
 void QtSettingsStore::Flush() { m_settings->sync(); }
+
+void QtSettingsStore::Update(const std::function<void()>& change) {
+  // QSettings locks its file only while it writes it (atomically, through a
+  // file renamed into place); a read-modify-write needs a lock around both.
+  // It is a lock file of its own: QSettings' own lock file is taken again by
+  // sync(), which would wait for ourselves.
+  const QString file = m_settings->fileName();
+  QDir().mkpath(QFileInfo(file).path());
+  QLockFile lock(file + QStringLiteral(".update.lock"));
+  // A holder that died leaves a lock QLockFile sees as stale; one that hangs
+  // does not stop this process for longer than this.
+  constexpr int kLockWaitMs = 2000;
+  const bool locked = lock.tryLock(kLockWaitMs);
+  // With no change of our own pending, sync() reads the file again when
+  // another process has replaced it.
+  m_settings->sync();
+  change();
+  m_settings->sync();
+  if (locked) lock.unlock();
+}

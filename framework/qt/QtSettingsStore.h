@@ -18,6 +18,7 @@ class QtSettingsStore : public SettingsStore {
   void WriteString(const CString& section, const CString& entry, const CString& value) override;
   void RemoveEntry(const CString& section, const CString& entry) override;
   void Flush() override;
+  void Update(const std::function<void()>& change) override;
 
  private:
   std::unique_ptr<QSettings> m_settings;
