@@ -71,3 +71,25 @@ TEST_F(ViewerOnXvfb, RecentFileSurvivesAKill) {
   }
   ExpectFirstRecentEntryOpens(session(), "killed.bmp - Vistrel", PatternFile());
 }
+
+// Linux file names are bytes: these are no UTF-8. The title shows each such
+// byte as U+FFFD; the stored entry must still name the file itself.
+TEST_F(ViewerOnXvfb, NameThatIsNoUtf8OpensFromTheCommandLineAndAgainFromTheRecentList) {
+  const std::string name = "caf\xe9 \xff\xfe.bmp";
+  const std::string shown = "caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd.bmp - Vistrel";
+  const std::string path = WriteScratchFile(name, PatternFile());
+  {
+    ViewerDriver first(session(), {path});
+    const std::string main = first.MainWindow();
+    ASSERT_FALSE(main.empty()) << first.Output();
+    EXPECT_EQ(first.WindowTitle(main), shown);
+    std::string why;
+    ASSERT_TRUE(first.FindView(MonochromeBmp(PatternFile()).AsOpened(), &why)) << why;
+    first.ClickIntoView();
+    first.Keys({"alt+f", "x"});
+    const std::optional<int> status = first.process().WaitFor(seconds(20));
+    ASSERT_TRUE(status);
+    ASSERT_EQ(*status, 0);
+  }
+  ExpectFirstRecentEntryOpens(session(), shown, PatternFile());
+}

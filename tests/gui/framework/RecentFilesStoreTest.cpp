@@ -130,3 +130,46 @@ TEST(RecentFilesStore, AnEntryThatIsRemovedLeavesTheFileAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string FileText(const QString& app) {
+  QFile file(FileOf(app));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll().toStdString();
+}
+
+}  // namespace
+
+TEST(RecentFilesStore, NamesAreKeptByteForByteAndTextStaysText) {
+  const QString app = QStringLiteral("Bytes");
+  QFile::remove(FileOf(app));
+  const std::vector<std::string> names = {
+      "/p/caf\xe9 \xff\xfe.bmp",          // Latin-1 and stray bytes
+      "/p/x\xc0\xaf\xed\xa0\x80.bmp",     // an overlong "/", a lone surrogate
+      "/p/p\xc3\xa4ge @ByteArray(1).bmp",  // UTF-8 that looks like the byte form
+      "/p/\xc3.bmp",                       // a cut sequence
+  };
+  {
+    QtSettingsStore store(kKey, CString(app.toStdString()));
+    CRecentFileList list(4);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+      const CString path(*it);
+      list.UpdateStore(store, [&path](CRecentFileList& l) { l.Add(path); });
+    }
+  }
+  EXPECT_EQ(ListOnDisk(app), names);
+  // Valid UTF-8 is written as the text it is, readable by earlier versions.
+  EXPECT_NE(FileText(app).find("File3=/p/p\xc3\xa4ge @ByteArray(1).bmp"), std::string::npos) << FileText(app);
+}
+
+TEST(RecentFilesStore, EntriesOfEarlierVersionsStillRead) {
+  // As earlier versions wrote the list: plain text, UTF-8.
+  const QString app = QStringLiteral("Earlier");
+  QDir().mkpath(QFileInfo(FileOf(app)).path());
+  QFile file(FileOf(app));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write("[Recent%20File%20List]\nFile1=/p/p\xc3\xa4ge.bmp\nFile2=/p/plain.bmp\n");
+  file.close();
+  EXPECT_EQ(ListOnDisk(app), (std::vector<std::string>{"/p/p\xc3\xa4ge.bmp", "/p/plain.bmp"}));
+}
