@@ -14,6 +14,7 @@
 #include "document/GreyReduction.h"
 #include "document/GreyReductionKernels.h"
 #include "framework/win32/WinTypes.h"
+#include "support/ZoomTexts.h"
 
 struct Source {
   LONG width = 0;
@@ -93,10 +94,3 @@ inline Reduced Reduce(const Source& s, double f, grey_reduction::Kernel kernel =
   return r;
 }
 
-// The zoom box's texts and their factors.
-struct ZoomText {
-  const char* text;
-  double percent;
-};
-inline constexpr ZoomText kZoomTexts[] = {{"100%", 100}, {"90%", 90}, {"85%", 85}, {"75%", 75},
-                                          {"65%", 65},   {"50%", 50}, {"35%", 35}, {"25%", 25}};
