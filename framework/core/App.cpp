@@ -138,9 +138,9 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
 
 void CWinApp::SaveStdProfileSettings() {
   if (!m_pRecentFileList) return;
-  SettingsStore* store = GetSettingsStore();
-  m_pRecentFileList->WriteList(*store);
-  store->Flush();
+  // Each change was written when it happened; this merges once more, so that
+  // what is written never drops what another window wrote since.
+  m_pRecentFileList->UpdateStore(*GetSettingsStore(), [](CRecentFileList&) {});
 }
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
@@ -181,7 +181,10 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
 
 void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName) {
   if (!m_pRecentFileList) return;
-  m_pRecentFileList->Add(lpszPathName);
+  // Written at once, so that a run that is killed keeps what it opened, and
+  // merged with the store, so that two windows keep each other's entries.
+  const CString path(lpszPathName);
+  m_pRecentFileList->UpdateStore(*GetSettingsStore(), [&path](CRecentFileList& list) { list.Add(path); });
   if (CWnd* main = AfxGetMainWnd(); main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
     static_cast<CFrameWnd*>(main)->OnRecentFilesChanged();
   }
@@ -356,14 +359,10 @@ void CWinApp::OnOpenRecentFile(UINT nID) {
     e->Delete();
   }
   if (!bOpened) {
-    // An entry that no longer opens leaves the list. The open may have
-    // changed the list; find the entry again by its path.
-    for (int i = 0; i < m_pRecentFileList->GetCount(); ++i) {
-      if ((*m_pRecentFileList)[i] == path) {
-        m_pRecentFileList->Remove(i);
-        break;
-      }
-    }
+    // An entry that no longer opens leaves the list, and the store. The open
+    // may have changed the list; find the entry again by its path.
+    m_pRecentFileList->UpdateStore(*GetSettingsStore(),
+                                   [&path](CRecentFileList& list) { list.Remove(list.Find(path)); });
     if (CWnd* main = AfxGetMainWnd(); main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
       static_cast<CFrameWnd*>(main)->OnRecentFilesChanged();
     }
