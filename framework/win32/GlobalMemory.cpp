@@ -18,9 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-// Header-only use of the trace (see TraceText): this layer does not link
-// against framework/core.
-#include "framework/core/Diagnostics.h"
+#include "framework/win32/Trace.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -369,6 +367,29 @@ HGLOBAL GlobalFree(HGLOBAL hMem) {
   ReleaseStorage(registry, it->second);
   registry.blocks.erase(it);
   return NULL;
+}
+
+// ---- the block that holds an address -------------------------------------------------
+// A walk over every live block: few blocks are alive at once, and the one
+// caller (the rotation) runs once per picture, not per pixel.
+
+BOOL FindGlobalBlockHolding(const void* address, GlobalBlockExtent* pExtent) {
+  if (address == nullptr) return FALSE;
+  const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.mutex);
+  for (const auto& entry : registry.blocks) {
+    const Block& block = entry.second;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block.address);
+    const bool holds = block.size == 0 ? wanted == begin : wanted >= begin && wanted - begin < block.size;
+    if (!holds) continue;
+    if (pExtent) {
+      pExtent->begin = static_cast<const BYTE*>(block.address);
+      pExtent->end = pExtent->begin + block.size;
+    }
+    return TRUE;
+  }
+  return FALSE;
 }
 
 namespace global_memory {

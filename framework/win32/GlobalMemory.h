@@ -42,6 +42,19 @@ std::size_t GlobalSize(HGLOBAL hMem);
 // NULL on success; the handle back when it could not be freed.
 HGLOBAL GlobalFree(HGLOBAL hMem);
 
+// ---- the block that holds an address -----------------------------------------
+// For code given an address rather than a handle (the rotation): the bounds of
+// the live block whose bytes include `address`, locked or not, fixed or
+// movable. A 0-byte block holds its own address only, with begin == end.
+struct GlobalBlockExtent {
+  const BYTE* begin;  // the block's first byte
+  const BYTE* end;    // one past its last byte (begin + GlobalSize)
+};
+// TRUE and *pExtent filled in when a live block holds `address`; FALSE (and
+// *pExtent untouched) for NULL and for an address outside every block, a freed
+// block's included.
+BOOL FindGlobalBlockHolding(const void* address, GlobalBlockExtent* pExtent);
+
 namespace global_memory {
 
 // A hint: a block of about `bytes` bytes is likely to be asked for soon (the

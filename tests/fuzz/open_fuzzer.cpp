@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!opened) {
       fuzz::Require(doc.Source() == NULL && doc.Reduced() == NULL, "failed open leaves the document Empty");
-      fuzz::Require(fuzz::MessageCount() <= 1, "at most one message for a refusal");
+      fuzz::Require(fuzz::MessageCount() == 1, "one message says why for every refusal");
     } else {
       fuzz::Require(doc.Source() != NULL && doc.Reduced() == NULL, "open keeps the source alone");
       fuzz::Require(fuzz::MessageCount() == 0, "no message for a kept picture");

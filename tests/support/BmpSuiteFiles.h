@@ -129,7 +129,7 @@ inline constexpr File kFiles[] = {
     {"b/shortfile.bmp", RefusedWithReason, "1 bit, file cut off in the pixel rows",
      "the file is damaged (its pixel rows are incomplete)"},
     // ---- x/: not BMP files ----
-    {"x/ba-bm.bmp", RefusedSilently, "OS/2 bitmap array (\"BA\")"},
+    {"x/ba-bm.bmp", RefusedWithReason, "OS/2 bitmap array (\"BA\")", "it is not a BMP picture"},
 };
 
 }  // namespace bmp_suite

@@ -1,7 +1,7 @@
 // Every file of the public BMP test suite opened as File Open opens it, with
 // the outcome written out per file: kept and shown, refused with the
-// monochrome message, refused with a message that names the file and says
-// why, or refused without a word (not a .bmp file at all).
+// monochrome message, or refused with a message that names the file and says
+// why (also when it is not a .bmp file at all).
 //
 // A kept file is painted whole and compared with the file's own pixels,
 // decoded here from its bytes (its bfOffBits and colour table included), then

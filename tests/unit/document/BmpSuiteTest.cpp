@@ -1,6 +1,6 @@
 // Every file of the public BMP test suite: each is kept and reduces cleanly at
-// all eight zoom texts, or is refused with a message (silently only when it is
-// no "BM" file at all), with the outcome the suite table names for it.
+// all eight zoom texts, or is refused with a message (also when it is no "BM"
+// file at all), with the outcome the suite table names for it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,9 +82,7 @@ TEST_F(BmpSuiteTest, EveryFileIsKeptAndReducedOrRefusedWithAMessage) {
     } else {
       EXPECT_EQ(StateOf(doc), DocState::Empty);
       if (messages.empty()) {
-        const Bytes bytes = ReadFileBytes(file.string());
-        EXPECT_FALSE(bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M')
-            << "a \"BM\" file refused without a word";
+        ADD_FAILURE() << "refused without a word";
         outcome = "silent";
       } else {
         ASSERT_EQ(messages.size(), 1u);

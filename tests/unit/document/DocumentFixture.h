@@ -109,11 +109,12 @@ struct Picture {
 // The content of a 40-byte-header bitmap rewritten with a longer info header
 // (the first 40 bytes kept, zeros up to headerSize, the table and rows after).
 inline Bytes WithLongInfoHeader(const Bytes& content40, DWORD headerSize) {
-  Bytes out(content40.begin(), content40.begin() + 40);
-  out.resize(headerSize, 0);
+  // The zeros are inserted into a copy: appending to a resized header makes
+  // g++ 12 at -O3 warn of a copy out of bounds that cannot happen.
+  Bytes out = content40;
+  out.insert(out.begin() + 40, headerSize - 40, 0);
   out[0] = BYTE(headerSize);
   out[1] = BYTE(headerSize >> 8);
-  out.insert(out.end(), content40.begin() + 40, content40.end());
   return out;
 }
 

@@ -47,7 +47,7 @@ class PaintSurface {
   static constexpr std::uint32_t kBackground = 0x00ABCDEF;
 
   PaintSurface(int width, int height, POINT origin = {0, 0})
-      : width_(width), height_(height), origin_(origin),
+      : width_(width), origin_(origin),
         pixels_(std::size_t(width) * std::size_t(height), kBackground) {
     const RECT clip = {origin.x, origin.y, origin.x + width, origin.y + height};
     dc_ = CreateSurfaceDC(pixels_.data(), width, height, width * 4, origin, clip);
@@ -80,7 +80,6 @@ class PaintSurface {
 
  private:
   int width_;
-  int height_;
   POINT origin_;
   std::vector<std::uint32_t> pixels_;
   HDC dc_ = NULL;

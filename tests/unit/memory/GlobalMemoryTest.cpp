@@ -326,6 +326,43 @@ TEST_F(GlobalMemoryTest, PreparedBlocksArriveClearedAndOnlyForLargeSizes) {
 }
 
 #ifdef _DEBUG
+// The lookup by address: every byte of a block, heap or mapped, fixed or
+// movable, names that block; the address just past it never does.
+TEST_F(GlobalMemoryTest, EveryByteOfABlockFindsThatBlockAndNoOtherAddressDoes) {
+  const unsigned long misuse = global_memory::MisuseCount();
+  for (const UINT flags : {GMEM_MOVEABLE | GMEM_ZEROINIT, GMEM_FIXED}) {
+    for (const std::size_t size : kSizes) {
+      SCOPED_TRACE(std::to_string(size) + (flags == GMEM_FIXED ? " bytes, fixed" : " bytes, movable"));
+      HGLOBAL h = GlobalAlloc(flags, size);
+      ASSERT_NE(h, nullptr);
+      const auto* first = static_cast<const BYTE*>(GlobalLock(h));
+      GlobalUnlock(h);  // unlocked blocks are found as well
+      std::vector<std::size_t> offsets = {0};
+      if (size > 1) offsets.insert(offsets.end(), {size / 2, size - 1});
+      for (const std::size_t at : offsets) {
+        GlobalBlockExtent extent{nullptr, nullptr};
+        ASSERT_TRUE(FindGlobalBlockHolding(first + at, &extent)) << "offset " << at;
+        EXPECT_EQ(extent.begin, first);
+        EXPECT_EQ(extent.end, first + size);
+      }
+      // The next byte may begin another block, but never lies in this one.
+      GlobalBlockExtent past{nullptr, nullptr};
+      if (size > 0 && FindGlobalBlockHolding(first + size, &past)) {
+        EXPECT_NE(past.begin, first);
+      }
+      ASSERT_EQ(GlobalFree(h), nullptr);
+      GlobalBlockExtent freed{nullptr, nullptr};
+      EXPECT_FALSE(FindGlobalBlockHolding(first, &freed)) << "a freed block holds nothing";
+      EXPECT_EQ(freed.begin, nullptr);
+    }
+  }
+  const int onTheStack = 0;
+  GlobalBlockExtent none{nullptr, nullptr};
+  EXPECT_FALSE(FindGlobalBlockHolding(&onTheStack, &none));
+  EXPECT_FALSE(FindGlobalBlockHolding(nullptr, &none));
+  EXPECT_EQ(global_memory::MisuseCount(), misuse) << "a lookup is no misuse";
+}
+
 TEST(GlobalMemoryExitTest, BlocksStillAllocatedAtExitAreListedWithTheirSize) {
   EXPECT_EXIT(
       {
