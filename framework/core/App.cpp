@@ -9,6 +9,7 @@
 #include "framework/core/FrameWnd.h"
 #include "framework/core/Native.h"
 #include "framework/core/OpenRequests.h"
+#include "framework/core/ReplacementTemporaries.h"
 #include "framework/core/Resources.h"
 #include "framework/core/TestingSeams.h"
 #include "framework/core/Window.h"
@@ -134,6 +135,8 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   }
   m_pRecentFileList = std::make_unique<CRecentFileList>(nMaxMRU);
   m_pRecentFileList->ReadList(*GetSettingsStore());
+  // Saves go to where the recent files are: clear what killed ones left there.
+  for (const CString& path : m_pRecentFileList->GetNames()) RemoveStaleTemporariesBeside(path.GetString());
 }
 
 void CWinApp::SaveStdProfileSettings() {
