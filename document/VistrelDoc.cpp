@@ -6,6 +6,7 @@
 #include "document/DibProblemMessage.h"
 #include "document/DibSave.h"
 #include "document/GreyReduction.h"
+#include "document/ReductionHint.h"
 #include "document/ZoomText.h"
 #include "framework/core/App.h"
 #include "framework/core/ControlBar.h"
@@ -60,6 +61,7 @@ BOOL CVistrelDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     AfxMessageBox(DibProblemMessage(problem, lpszPathName), DibProblemMessageStyle(problem), 0);
     return FALSE;
   }
+  HintLargestReduction(m_hSourceDib);
   return TRUE;
 }
 

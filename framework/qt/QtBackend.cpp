@@ -1,7 +1,13 @@
 #include "framework/qt/QtBackend.h"
 
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#endif
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -29,6 +35,35 @@
 
 namespace {
 
+// Loads the font configuration on a thread of its own while Qt starts, and
+// is joined before the first window is made: the first text laid out (menus,
+// status bar) would otherwise load it on the GUI thread, and reading the
+// configuration files is a large part of what start-up spends beyond an
+// empty window. The library is the one Qt uses, already loaded; where there
+// is none, nothing happens and Qt loads it when it needs it, as before.
+class FontConfigurationAhead {
+ public:
+  FontConfigurationAhead() {
+#if defined(__linux__)
+    using InitFunction = int (*)();
+    auto init = reinterpret_cast<InitFunction>(dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!init) return;
+    try {
+      m_thread = std::thread([init] { init(); });
+    } catch (const std::system_error&) {
+      // No thread: Qt loads the configuration when it needs it.
+    }
+#endif
+  }
+  ~FontConfigurationAhead() { Join(); }
+  void Join() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  std::thread m_thread;
+};
+
 // The window a dialog or message box is modal to: the given window's, else
 // whichever is active.
 QWidget* DialogParent(NativeWindow* pParent) {
@@ -48,6 +83,7 @@ class QtBackend : public NativeBackend {
 
   void Initialize(int& argc, char** argv) override {
     if (!QApplication::instance()) {
+      FontConfigurationAhead fonts;
       // Qt keeps a reference to the count and the array for the life of the
       // application, so both live here; its own options are taken out and
       // the rest handed back.
@@ -55,6 +91,7 @@ class QtBackend : public NativeBackend {
       m_argv.assign(argv, argv + argc);
       m_argv.push_back(nullptr);
       m_app = std::make_unique<QApplication>(m_argc, m_argv.data());
+      fonts.Join();
       for (int i = 0; i < m_argc; ++i) argv[i] = m_argv[std::size_t(i)];
       if (m_argc < argc) argv[m_argc] = nullptr;
       argc = m_argc;

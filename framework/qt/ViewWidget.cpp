@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -32,7 +34,57 @@ QImage& ViewWidget::SurfaceFor(int width, int height) {
   return m_surface;
 }
 
+std::uint32_t ViewWidget::BackgroundPixel() const {
+  return palette().color(backgroundRole()).rgb() | 0xFF000000u;
+}
+
+// One paint of the owner onto a surface: the drawing first, then the erase of
+// whatever the drawing left, so that no pixel the picture covers is written
+// twice.
+void ViewWidget::PaintOnto(std::uint32_t* pixels, int width, int height, qsizetype strideBytes, POINT origin,
+                           const RECT& clip) {
+  HDC hdc = CreateSurfaceDC(pixels, width, height, int(strideBytes), origin, clip);
+  if (!hdc) return;
+  if (CWnd* pOwner = m_link->Get()) NativeEvents::Paint(pOwner, hdc, clip);
+  FillUnwrittenSurface(hdc, BackgroundPixel());
+  DeleteSurfaceDC(hdc);
+}
+
+bool ViewWidget::PaintIntoWindowPixels(const QPaintEvent* event) {
+  // During a paint into the window, Qt points the widget at the window's
+  // pixels; rendering into a pixmap (grab) goes through a shared painter.
+  QPoint redirection;
+  QPaintDevice* device = redirected(&redirection);
+  if (!device || device->devType() != QInternal::Image || sharedPainter()) return false;
+  auto* image = static_cast<QImage*>(device);
+  // The layout of the framework's surface: 0xFFRRGGBB in 32 bits.
+  const QImage::Format format = image->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied) {
+    return false;
+  }
+  // The clip Qt set for this paint, in the image's pixels: what a painter on
+  // the widget could write, and no more.
+  QPaintEngine* engine = image->paintEngine();
+  const QRegion allowed = engine ? engine->systemClip() & image->rect() : QRegion();
+  if (allowed.isEmpty() || event->region().isEmpty()) return false;
+
+  // Device point (0, 0) of the view lies at this pixel of the image.
+  const qreal dpr = image->devicePixelRatio();
+  const QPoint at(qRound(-redirection.x() * dpr), qRound(-redirection.y() * dpr));
+  uchar* bits = image->bits();
+  if (!bits) return false;
+  for (const QRect& part : allowed) {
+    const RECT clip{part.left() - at.x(), part.top() - at.y(), part.right() + 1 - at.x(), part.bottom() + 1 - at.y()};
+    PaintOnto(reinterpret_cast<std::uint32_t*>(bits), image->width(), image->height(), image->bytesPerLine(),
+              POINT{-at.x(), -at.y()}, clip);
+  }
+  return true;
+}
+
 void ViewWidget::paintEvent(QPaintEvent* event) {
+  if (PaintIntoWindowPixels(event)) return;
+
   const qreal dpr = devicePixelRatioF();
   // The repaint in device pixels: one source pixel is one device pixel, also
   // when a logical pixel is several.
@@ -43,22 +95,8 @@ void ViewWidget::paintEvent(QPaintEvent* event) {
 
   QImage& surface = SurfaceFor(width, height);
   if (surface.isNull()) return;  // out of memory: nothing to paint with
-  // Erase to the window background.
-  const std::uint32_t background = palette().color(backgroundRole()).rgb() | 0xFF000000u;
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(surface.scanLine(y));
-    std::fill(row, row + width, background);
-  }
-
-  CWnd* pOwner = m_link->Get();
-  if (pOwner) {
-    HDC hdc = CreateSurfaceDC(reinterpret_cast<std::uint32_t*>(surface.bits()), width, height,
-                              int(surface.bytesPerLine()), POINT{device.left, device.top}, device);
-    if (hdc) {
-      NativeEvents::Paint(pOwner, hdc, device);
-      DeleteSurfaceDC(hdc);
-    }
-  }
+  PaintOnto(reinterpret_cast<std::uint32_t*>(surface.bits()), width, height, surface.bytesPerLine(),
+            POINT{device.left, device.top}, device);
 
   QPainter painter(this);
   const QRectF target(device.left / dpr, device.top / dpr, width / dpr, height / dpr);

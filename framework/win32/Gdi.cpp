@@ -1,8 +1,10 @@
 // Device contexts over surfaces, stretching modes, palettes and the call recorder.
 // The bitmap copies are in GdiDibCopy.cpp.
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -69,6 +71,18 @@ HDC__* FindDeviceContext(HDC hdc) {
   return objects.deviceContexts.count(hdc) != 0 ? hdc : nullptr;
 }
 
+void NoteWritten(HDC__& dc, const DeviceArea& area) {
+  const DeviceArea kept{std::max(area.left, dc.writeLeft), std::max(area.top, dc.writeTop),
+                        std::min(area.right, dc.writeRight), std::min(area.bottom, dc.writeBottom)};
+  if (kept.left >= kept.right || kept.top >= kept.bottom) return;
+  try {
+    dc.written.push_back(kept);
+  } catch (const std::bad_alloc&) {
+    // Not noted, the area is filled over later: the paint shows less of the
+    // picture, never anything outside the surface.
+  }
+}
+
 bool Recording() { return static_cast<bool>(TheRecorder()); }
 
 void Record(const gdi_testing::RecordedCall& call) {
@@ -89,7 +103,7 @@ HDC CreateSurfaceDC(std::uint32_t* pixels, int width, int height, int strideByte
   constexpr std::int64_t kMax = std::numeric_limits<LONG>::max();
   if (right > kMax || bottom > kMax) return NULL;
 
-  auto* dc = new HDC__;
+  auto* dc = new HDC__{};
   dc->pixels = pixels;
   dc->strideBytes = strideBytes;
   dc->origin = origin;
@@ -102,11 +116,63 @@ HDC CreateSurfaceDC(std::uint32_t* pixels, int width, int height, int strideByte
   if (dc->writeBottom < dc->writeTop) dc->writeBottom = dc->writeTop;
   dc->stretchMode = BLACKONWHITE;
   dc->palette = DefaultPalette();
+  dc->written.reserve(4);  // a paint draws one picture, seldom more
 
   Objects& objects = TheObjects();
   std::lock_guard<std::mutex> lock(objects.mutex);
   objects.deviceContexts.insert(dc);
   return dc;
+}
+
+BOOL FillUnwrittenSurface(HDC hdc, std::uint32_t pixel) {
+  HDC__* dc = gdi_internal::FindDeviceContext(hdc);
+  if (dc == nullptr) return FALSE;
+  const std::vector<DeviceArea>& written = dc->written;
+  // Bands of rows between the top and bottom edges of the written areas: in a
+  // band every area covers all rows or none, so one list of gaps serves it.
+  std::vector<std::int64_t> edges{dc->writeTop, dc->writeBottom};
+  for (const DeviceArea& area : written) {
+    edges.push_back(area.top);
+    edges.push_back(area.bottom);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+  const bool uniformBytes = pixel == (pixel & 0xFF) * 0x01010101u;
+  std::vector<std::pair<std::int64_t, std::int64_t>> covered;
+  std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
+  for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
+    const std::int64_t top = edges[band];
+    const std::int64_t bottom = edges[band + 1];
+    covered.clear();
+    for (const DeviceArea& area : written) {
+      if (area.top <= top && area.bottom >= bottom) covered.emplace_back(area.left, area.right);
+    }
+    std::sort(covered.begin(), covered.end());
+    gaps.clear();
+    std::int64_t x = dc->writeLeft;
+    for (const auto& [left, right] : covered) {
+      if (left > x) gaps.emplace_back(x, left);
+      x = std::max(x, right);
+    }
+    if (x < dc->writeRight) gaps.emplace_back(x, dc->writeRight);
+    for (std::int64_t y = top; y < bottom; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<BYTE*>(dc->pixels) +
+                                                   (y - dc->origin.y) * dc->strideBytes);
+      for (const auto& [left, right] : gaps) {
+        std::uint32_t* from = row + (left - dc->origin.x);
+        const std::size_t count = std::size_t(right - left);
+        // A pixel of four equal bytes (white, black) is a byte fill, which
+        // the C library does fastest.
+        if (uniformBytes) {
+          std::memset(from, int(pixel & 0xFF), count * 4);
+        } else {
+          std::fill(from, from + count, pixel);
+        }
+      }
+    }
+  }
+  return TRUE;
 }
 
 BOOL DeleteSurfaceDC(HDC hdc) {

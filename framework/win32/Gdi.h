@@ -15,11 +15,12 @@
 // byte 0xFF, then red, green, blue); rows are strideBytes apart, top row first.
 // That is the layout of a QImage::Format_RGB32 image, which the Qt layer hands
 // over without conversion:
-//     QImage image(rect.size(), QImage::Format_RGB32);   // erased to the background
+//     QImage image(rect.size(), QImage::Format_RGB32);
 //     HDC hdc = CreateSurfaceDC(reinterpret_cast<std::uint32_t*>(image.bits()),
 //                               image.width(), image.height(), image.bytesPerLine(),
 //                               POINT{rect.x(), rect.y()}, clip);
 //     ... OnDraw(hdc) ...
+//     FillUnwrittenSurface(hdc, background);   // the erase, where nothing was drawn
 //     DeleteSurfaceDC(hdc);
 //     painter.drawImage(rect.topLeft(), image);
 //
@@ -67,6 +68,12 @@ HDC CreateSurfaceDC(std::uint32_t* pixels, int width, int height, int strideByte
                     RECT clip);
 // Ends a surface device context; FALSE for NULL or an unknown handle.
 BOOL DeleteSurfaceDC(HDC hdc);
+// Sets every writable pixel that no copy has written since the device context
+// was made to `pixel`, and leaves the pixels the copies wrote as they are. A
+// paint that draws first and then fills the rest with the background shows
+// the same as one that erases everything first, without writing the covered
+// pixels twice. FALSE for a bad device context.
+BOOL FillUnwrittenSurface(HDC hdc, std::uint32_t pixel);
 
 // ---- copies of device-independent bitmaps --------------------------------------
 // Both take the bitmap description as the toolkit keeps it: a 40-byte info header

@@ -4,8 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/win32/Gdi.h"
+
+// A rectangle of device coordinates, right and bottom exclusive.
+struct DeviceArea {
+  std::int64_t left;
+  std::int64_t top;
+  std::int64_t right;
+  std::int64_t bottom;
+};
 
 struct HDC__ {
   std::uint32_t* pixels;
@@ -19,6 +28,9 @@ struct HDC__ {
   std::int64_t writeBottom;
   int stretchMode;
   HPALETTE palette;
+  // Rectangles whose every pixel a copy has written, in the order written
+  // (FillUnwrittenSurface leaves them alone).
+  std::vector<DeviceArea> written;
 };
 
 namespace gdi_internal {
@@ -28,6 +40,9 @@ namespace gdi_internal {
 HDC__* FindDeviceContext(HDC hdc);
 
 // True while a test has a recorder set; the call is then built and handed over.
+// Notes that a copy wrote every pixel of the area (within the writable part).
+void NoteWritten(HDC__& dc, const DeviceArea& area);
+
 bool Recording();
 void Record(const gdi_testing::RecordedCall& call);
 

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GdiDevice.h"
 
@@ -189,8 +193,22 @@ void ConvertRun(const DibSource& dib, const ExpandTables& tables, const BYTE* ro
       const std::uint32_t* colors = dib.colors;
       std::int64_t i = 0;
       if (dib.greyRamp) {
-        // Entry i is grey level i: computed, so the compiler can work on many
-        // pixels at once.
+        // Entry i is grey level i: computed, sixteen pixels at a time where
+        // the processor allows (each grey byte spread over blue, green and
+        // red, the alpha byte set).
+#ifdef __SSE2__
+        const __m128i alpha = _mm_set1_epi32(int(kOpaque));
+        for (; i + 16 <= n; i += 16) {
+          const __m128i grey = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+          const __m128i low = _mm_unpacklo_epi8(grey, grey);
+          const __m128i high = _mm_unpackhi_epi8(grey, grey);
+          auto* to = reinterpret_cast<__m128i*>(out + i);
+          _mm_storeu_si128(to, _mm_or_si128(_mm_unpacklo_epi16(low, low), alpha));
+          _mm_storeu_si128(to + 1, _mm_or_si128(_mm_unpackhi_epi16(low, low), alpha));
+          _mm_storeu_si128(to + 2, _mm_or_si128(_mm_unpacklo_epi16(high, high), alpha));
+          _mm_storeu_si128(to + 3, _mm_or_si128(_mm_unpackhi_epi16(high, high), alpha));
+        }
+#endif
         for (; i < n; ++i) {
           const std::uint32_t grey = source[i];
           out[i] = kOpaque | grey << 16 | grey << 8 | grey;
@@ -282,6 +300,8 @@ int CopyOneToOne(HDC hdc, std::int64_t xDest, std::int64_t yDest, std::int64_t w
     ConvertRun(dib, tables, SourceRow(bits, dib, r - startScan), visibleColumnFirst, count,
                SurfaceAt(*dc, visibleColumnFirst + xShift, yTopRow - r));
   }
+  gdi_internal::NoteWritten(*dc, {visibleColumnFirst + xShift, yTopRow - visibleRowEnd + 1,
+                                  visibleColumnEnd + xShift, yTopRow - visibleRowFirst + 1});
   return lines;
 }
 
@@ -340,6 +360,8 @@ int CopyStretched(HDC hdc, std::int64_t xDest, std::int64_t yDest, std::int64_t 
   }
   ExpandTables tables;
   BuildExpandTables(dib, tables);
+  // The rows whose source row exists are one run too.
+  std::int64_t writtenFirst = -1, writtenEnd = -1;
   for (std::int64_t dy = dyFirst; dy < dyEnd; ++dy) {
     const BYTE* row = sourceRowOf(dy);
     if (row == nullptr) continue;
@@ -349,6 +371,12 @@ int CopyStretched(HDC hdc, std::int64_t xDest, std::int64_t yDest, std::int64_t 
     } else {
       for (std::int64_t i = 0; i < runLength; ++i) out[i] = ColorAt(dib, row, sourceColumn[i]);
     }
+    if (writtenFirst < 0) writtenFirst = dy;
+    writtenEnd = dy + 1;
+  }
+  if (writtenFirst >= 0) {
+    gdi_internal::NoteWritten(*dc, {xDest + runFirst, yDest + writtenFirst, xDest + runFirst + runLength,
+                                    yDest + writtenEnd});
   }
   return int(lines);
 }
