@@ -67,21 +67,21 @@ bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReduct
   return true;
 }
 
-void grey_reduction::BuildWithKernel(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
-                                     DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block,
-                                     Kernel kernel) {
+grey_reduction::Route grey_reduction::BuildWithKernelSet(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
+                                        DWORD sourceStride, double f, const GreyReductionLayout& layout,
+                                        BYTE* block, KernelSet set) {
+  const Route none = {Path::kNothingToFill, KernelSet::kPortable, nullptr};
   GreyReductionLayout expected;
-  if (kernel == nullptr || block == nullptr || sourceHeader40 == nullptr ||
-      !PlanGreyReduction(W, H, f, &expected) || !SameLayout(expected, layout))
-    return;
-  const bool hasPixels = layout.width > 0 && layout.height > 0;
-  // 255 / d / d is 0 from d = 16 on: every pixel stays 0 and no bit matters.
-  const unsigned increment = hasPixels && layout.side < 16 ? unsigned(255 / layout.side / layout.side) : 0;
+  if (block == nullptr || sourceHeader40 == nullptr || !PlanGreyReduction(W, H, f, &expected) ||
+      !SameLayout(expected, layout))
+    return none;
+  if (set > BestKernelSet()) set = BestKernelSet();
+  const Route route = ChooseRoute(layout.side, f == double(layout.side), set);
   const std::size_t sourceBytes = (std::size_t(W) + 7) / 8;
-  if (increment > 0 && (sourceBits == nullptr || sourceStride < sourceBytes)) return;
+  if (route.loop != nullptr && (sourceBits == nullptr || sourceStride < sourceBytes)) return none;
 
   WriteHeader(sourceHeader40, layout, block);
-  if (increment == 0) return;
+  if (route.loop == nullptr) return route;
 
   Job job;
   job.bits = sourceBits;
@@ -95,18 +95,13 @@ void grey_reduction::BuildWithKernel(const BYTE* sourceHeader40, const BYTE* sou
   job.stride = layout.stride;
   job.pixels = block + kGreyReductionPixelOffset;
   job.side = int(layout.side);
-  job.increment = increment;
-  kernel(job);
+  job.increment = unsigned(255 / layout.side / layout.side);
+  route.loop(job);
+  return route;
 }
 
 void BuildGreyReduction(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
                         DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block) {
-  static const grey_reduction::Kernel kernel =
-#if defined(__x86_64__)
-      grey_reduction::CpuHasAvx2()    ? grey_reduction::ReduceAvx2
-      : grey_reduction::CpuHasSsse3() ? grey_reduction::ReduceSsse3
-                                      :
-#endif
-                                      grey_reduction::ReducePortable;
-  grey_reduction::BuildWithKernel(sourceHeader40, sourceBits, W, H, sourceStride, f, layout, block, kernel);
+  static const grey_reduction::KernelSet widest = grey_reduction::BestKernelSet();
+  grey_reduction::BuildWithKernelSet(sourceHeader40, sourceBits, W, H, sourceStride, f, layout, block, widest);
 }

@@ -1,5 +1,5 @@
 // The AVX2 kernels of the column-map factors, chosen at run time on CPUs that
-// have AVX2: the same code as the SSSE3 ones (GreyReductionColumnMap.h) over
+// have AVX2: the same code as the SSSE3 ones (GreyReductionColumnMapBody.inc) over
 // 32-byte vectors, each 16-byte half a vector of 16 reduced columns, and the
 // loop of f == 1. f == 2 and f == 4 stay with SSSE3, whose loops already run
 // close to the speed of memory. Every header is included before the target pragma, so that no
@@ -83,26 +83,23 @@ void ReduceIdentity(const Job& job) {
 }  // namespace
 }  // namespace grey_reduction
 
-#include "document/GreyReductionColumnMap.h"
+#include "document/GreyReductionColumnMapBody.inc"
 
 namespace grey_reduction {
+namespace {
 
-void ReduceAvx2(const Job& job) {
-  const double f = job.factor;
-  if (f == 1.0)
-    ReduceIdentity(job);
-  else if (f == 2.0 || f == 4.0)
-    ReduceSsse3(job);
-  else if (job.side == 1)
-    ReduceBySelection<1, V256>(job);
-  else if (job.side == 2)
-    ReduceBySelection<2, V256>(job);
-  else if (job.side == 3)
-    ReduceByPlanes<3, V256>(job);
-  else
-    ReduceSsse3(job);  // d = 4 spans one vector of 16, d ≥ 5 goes the portable way
-}
+// f == 2, f == 4 and d = 4 are left to the SSSE3 loops (see ChooseRoute).
+// A table, not code: the loops' addresses, handed out outside the target region.
+constexpr Loops kAvx2Loops = {
+    ReduceIdentity,
+    nullptr,
+    nullptr,
+    {ReduceBySelection<1, V256>, ReduceBySelection<2, V256>},
+    {ReduceByPlanes<3, V256>, nullptr},
+    nullptr,
+};
 
+}  // namespace
 }  // namespace grey_reduction
 
 #if defined(__clang__)
@@ -112,6 +109,8 @@ void ReduceAvx2(const Job& job) {
 #endif
 
 namespace grey_reduction {
+
+const Loops& Avx2Loops() { return kAvx2Loops; }
 
 bool CpuHasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2") && CpuHasSsse3();

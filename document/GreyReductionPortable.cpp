@@ -65,7 +65,7 @@ void SumColumns(const BYTE* counts, const std::int64_t* origin, std::int64_t fir
   }
 }
 
-// Any factor other than 1, 2 and 4, a strip of columns at a time. For each
+// Any factor, a strip of columns at a time. For each
 // reduced row the d sample rows are added up pixel by pixel into one byte per
 // source column (eight at a time, none exceeds d ≤ 15), over the columns the
 // strip reads; columns past the last one repeat it. A reduced pixel is then
@@ -179,25 +179,32 @@ void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::
   }
 }
 
-void ReducePortable(const Job& job) {
-  // Whole-number factors have loops of their own only when f is exactly d:
-  // then every block starts on a multiple of d.
-  const double f = job.factor;
-  if (f != 1.0 && f != 2.0 && f != 4.0) {
-    ReduceAnyFactor(job);
-    return;
-  }
+namespace {
+
+// The rows of the whole-number factors, a reduced row at a time.
+template <int D>
+void ReduceWholeFactor(const Job& job) {
   for (LONG j = 0; j < job.height; ++j) {
-    const BYTE* rows[4];
-    for (int i = 0; i < job.side; ++i) rows[i] = SampleRow(job, j, i);
+    const BYTE* rows[D];
+    for (int i = 0; i < D; ++i) rows[i] = SampleRow(job, j, i);
     BYTE* out = job.pixels + static_cast<std::size_t>(j) * job.stride;
-    if (f == 1.0)
+    if constexpr (D == 1)
       IdentityRow(rows[0], out, job.sourceWidth, 0);
-    else if (f == 2.0)
+    else if constexpr (D == 2)
       HalveRow(rows, out, job.sourceWidth, job.width, 0);
     else
       QuarterRow(rows, out, job.sourceWidth, job.width, 0);
   }
+}
+
+}  // namespace
+
+const Loops& PortableLoops() {
+  static constexpr Loops loops = {
+      ReduceWholeFactor<1>, ReduceWholeFactor<2>, ReduceWholeFactor<4>, {nullptr, nullptr}, {nullptr, nullptr},
+      ReduceAnyFactor,
+  };
+  return loops;
 }
 
 }  // namespace grey_reduction

@@ -146,30 +146,22 @@ struct V128 {
 }  // namespace
 }  // namespace grey_reduction
 
-#include "document/GreyReductionColumnMap.h"
+#include "document/GreyReductionColumnMapBody.inc"
 
 namespace grey_reduction {
+namespace {
 
-void ReduceSsse3(const Job& job) {
-  const double f = job.factor;
-  if (f == 1.0)
-    ReduceIdentity(job);
-  else if (f == 2.0)
-    ReduceHalf(job);
-  else if (f == 4.0)
-    ReduceQuarter(job);
-  else if (job.side == 1)
-    ReduceBySelection<1, V128>(job);
-  else if (job.side == 2)
-    ReduceBySelection<2, V128>(job);
-  else if (job.side == 3)
-    ReduceByPlanes<3, V128>(job);
-  else if (job.side == 4)
-    ReduceByPlanes<4, V128>(job);
-  else
-    ReducePortable(job);  // f ≥ 4.5: few pixels, and a span's bytes no longer fit 16
-}
+// A table, not code: the loops' addresses, handed out outside the target region.
+constexpr Loops kSsse3Loops = {
+    ReduceIdentity,
+    ReduceHalf,
+    ReduceQuarter,
+    {ReduceBySelection<1, V128>, ReduceBySelection<2, V128>},
+    {ReduceByPlanes<3, V128>, ReduceByPlanes<4, V128>},
+    nullptr,
+};
 
+}  // namespace
 }  // namespace grey_reduction
 
 #if defined(__clang__)
@@ -179,6 +171,8 @@ void ReduceSsse3(const Job& job) {
 #endif
 
 namespace grey_reduction {
+
+const Loops& Ssse3Loops() { return kSsse3Loops; }
 
 bool CpuHasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
