@@ -94,8 +94,8 @@ grey_reduction::Route grey_reduction::BuildWithKernelSet(const BYTE* sourceHeade
   job.height = layout.height;
   job.stride = layout.stride;
   job.pixels = block + kGreyReductionPixelOffset;
-  job.side = int(layout.side);
-  job.increment = unsigned(255 / layout.side / layout.side);
+  job.side = layout.side;
+  job.increment = layout.side <= 4 ? unsigned(255 / layout.side / layout.side) : 0;
   route.loop(job);
   return route;
 }

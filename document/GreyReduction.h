@@ -5,9 +5,12 @@
 //
 // With f the factor and r(x) = x + 0.5 truncated (in double precision), the
 // reduced picture is W' = r(W / f) by H' = r(H / f) pixels; reduced pixel (j, k)
-// counts the set bits among source rows r(j f) … r(j f) + d − 1 and columns
-// r(k f) … r(k f) + d − 1, d = r(f), and is that count times (255 / d) / d in
-// integer division. A set bit counts as white, a clear bit as black. Samples
+// counts the set bits n among source rows r(j f) … r(j f) + d − 1 and columns
+// r(k f) … r(k f) + d − 1, d = r(f). For d ≤ 4 (every text of the zoom list) it
+// is n times (255 / d) / d in integer division; from d = 5 on, where that
+// increment would darken white paper and reach 0 at d = 16, it is the average
+// rounded half up, (255 n + ⌊d² / 2⌋) / d², so an all-white block is 255. A set
+// bit counts as white, a clear bit as black. Samples
 // past the last source row or column take the value of the nearest source pixel
 // (the last row or column), so a white page stays white up to its edges.
 #pragma once
@@ -47,8 +50,8 @@ bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReduct
 //     bytes after the W' pixels of each row left 0.
 // sourceBits holds H rows, sourceStride bytes apart; of each row only its first
 // (W + 7) / 8 bytes are read, and pad bits past pixel W − 1 count for nothing.
-// No source byte is read when the reduction has no pixels or its increment is 0
-// (d ≥ 16); sourceBits may then be null.
+// No source byte is read when the reduction has no pixels; sourceBits may then
+// be null.
 // Does nothing when layout is not what PlanGreyReduction gives for (W, H, f),
 // when block or sourceHeader40 is null, or when the source rows are needed and
 // sourceBits is null or sourceStride is shorter than (W + 7) / 8.

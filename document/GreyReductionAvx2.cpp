@@ -97,6 +97,7 @@ constexpr Loops kAvx2Loops = {
     {ReduceBySelection<1, V256>, ReduceBySelection<2, V256>},
     {ReduceByPlanes<3, V256>, nullptr},
     nullptr,
+    nullptr,
 };
 
 }  // namespace

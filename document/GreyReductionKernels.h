@@ -26,9 +26,19 @@ struct Job {
   LONG height;               // H' ≥ 1
   std::size_t stride;        // S'
   BYTE* pixels;              // first reduced row, zero-filled
-  int side;                  // d, 1 to 15 (larger sides have increment 0)
-  unsigned increment;        // (255 / d) / d, at least 1
+  std::int64_t side;         // d ≥ 1
+  unsigned increment;        // (255 / d) / d for d ≤ 4; 0 from d = 5 on, where greys are averages
 };
+
+// The grey of a block of d × d samples of which n count: n × ((255 / d) / d)
+// for d ≤ 4, and from d = 5 on the average rounded half up, (255 n + ⌊d² / 2⌋)
+// / d². d² stays far below 2^56: a block side exceeds neither 2W + 1 nor 2H + 1,
+// and the source's W × H pixels are in memory.
+inline unsigned GreyOfCount(std::uint64_t n, std::int64_t d) {
+  const std::uint64_t samples = std::uint64_t(d) * std::uint64_t(d);
+  if (d <= 4) return unsigned(n * (255 / samples));
+  return unsigned((255 * n + samples / 2) / samples);
+}
 
 // r(index × f): where block number index starts along a row or a column.
 inline std::int64_t BlockOrigin(double f, std::int64_t index) {
@@ -61,13 +71,14 @@ void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::
 // The ways a reduction is filled. Whole-number factors have loops of their own
 // only when f is exactly d: then every block starts on a multiple of d.
 enum class Path {
-  kNothingToFill,  // no pixels, or increment 0 (d ≥ 16): every pixel stays 0
+  kNothingToFill,  // no pixels
   kSpreadBytes,    // f == 1: each source byte spread to 8 pixels
   kPixelPairs,     // f == 2: pixel pairs of two rows
   kNibbles,        // f == 4: nibbles of four rows
   kSelectBytes,    // d = 1 or 2 otherwise: the bytes of each column selected (PSHUFB)
   kCountPlanes,    // d = 3 or 4 otherwise: bit planes of the column counts
-  kColumnCounts,   // any other: a count per source column, d neighbours summed
+  kColumnCounts,   // any other d up to 255: a count per source column, d neighbours summed
+  kWideBlocks,     // d ≥ 256: each block's rows counted a word at a time
 };
 const char* PathName(Path path);
 
@@ -100,6 +111,7 @@ struct Loops {
   Loop selectBytes[2];  // d = 1, 2
   Loop countPlanes[2];  // d = 3, 4
   Loop columnCounts;
+  Loop wideBlocks;
 };
 const Loops& PortableLoops();
 #if defined(__x86_64__)

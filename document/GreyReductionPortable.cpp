@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
+#include <cmath>
 #include <cstring>
 
 #include "document/GreyReductionKernels.h"
@@ -52,37 +54,41 @@ constexpr std::array<std::array<BYTE, 8>, 256> MakeBitTable() {
 }
 constexpr auto kBits = MakeBitTable();
 
-// out[c] = increment × the sum of the d counts from origin[c] on; D is d, or 0
-// for a d known only at run time.
+// out[c] = the grey of the sum of the d counts from origin[c] on; D is d, or 0
+// for a d known only at run time. grey[n] is the grey of n counted samples.
 template <int D>
-void SumColumns(const BYTE* counts, const std::int64_t* origin, std::int64_t first, LONG columns, unsigned increment,
+void SumColumns(const BYTE* counts, const std::int64_t* origin, std::int64_t first, LONG columns, const BYTE* grey,
                 BYTE* out, int d = D) {
   for (LONG c = 0; c < columns; ++c) {
     const BYTE* sample = counts + (origin[c] - first);
     unsigned count = 0;
     for (int m = 0; m < (D ? D : d); ++m) count += sample[m];
-    out[c] = BYTE(count * increment);
+    out[c] = grey[count];
   }
 }
 
-// Any factor, a strip of columns at a time. For each
-// reduced row the d sample rows are added up pixel by pixel into one byte per
-// source column (eight at a time, none exceeds d ≤ 15), over the columns the
-// strip reads; columns past the last one repeat it. A reduced pixel is then
-// the sum of d neighbouring bytes.
+// Any factor with d ≤ 255, a strip of columns at a time. For each reduced row
+// the d sample rows are added up pixel by pixel into one byte per source
+// column (eight at a time, none exceeds d ≤ 255), over the columns the strip
+// reads; columns past the last one repeat it. A reduced pixel is then the sum
+// of d neighbouring bytes, turned into its grey by a table.
 void ReduceAnyFactor(const Job& job) {
   constexpr LONG kStripColumns = 1024;
-  // The source columns a strip reads: (1024 − 1) × f + 1 + d < 15875 for
-  // f < 15.5, up to 7 more in front to start on a byte and 7 behind to end on one.
   constexpr std::size_t kCountBytes = 16384;
   std::int64_t origin[kStripColumns];
   BYTE counts[kCountBytes];
-  const int d = job.side;
+  BYTE grey[255 * 255 + 1];
+  const int d = int(job.side);
+  assert(d >= 1 && d <= 255);
+  for (int n = 0; n <= d * d; ++n) grey[n] = BYTE(GreyOfCount(unsigned(n), d));
   const LONG W = job.sourceWidth;
-  const unsigned increment = job.increment;
+  // The source columns a strip of c columns reads: at most (c − 1) × f + 1 + d,
+  // up to 7 more in front to start on a byte and 7 behind to end on one.
+  const LONG stripColumns =
+      LONG(std::min<double>(kStripColumns, std::floor(double(kCountBytes - 32 - d) / job.factor) + 1));
 
-  for (LONG k0 = 0; k0 < job.width; k0 += kStripColumns) {
-    const LONG columns = std::min(kStripColumns, job.width - k0);
+  for (LONG k0 = 0; k0 < job.width; k0 += stripColumns) {
+    const LONG columns = std::min(stripColumns, job.width - k0);
     for (LONG c = 0; c < columns; ++c) origin[c] = BlockOrigin(job.factor, std::int64_t(k0) + c);
     // Source columns [first, end) are read; first starts a byte, and only the
     // columns below W come from the rows.
@@ -91,6 +97,7 @@ void ReduceAnyFactor(const Job& job) {
     const std::int64_t inside = std::min<std::int64_t>(end, W);
     const std::size_t firstByte = std::size_t(first >> 3);
     const std::size_t endByte = std::size_t((inside + 7) >> 3);
+    assert(std::size_t(end - first) <= kCountBytes && 8 * (endByte - firstByte) <= kCountBytes);
 
     for (LONG j = 0; j < job.height; ++j) {
       std::memset(counts, 0, 8 * (endByte - firstByte));
@@ -100,7 +107,7 @@ void ReduceAnyFactor(const Job& job) {
           std::uint64_t sum, bits;
           std::memcpy(&sum, counts + 8 * (b - firstByte), 8);
           std::memcpy(&bits, kBits[row[b]].data(), 8);
-          sum += bits;  // bytes of at most 15: no carry between them
+          sum += bits;  // bytes of at most 255: no carry between them
           std::memcpy(counts + 8 * (b - firstByte), &sum, 8);
         }
       }
@@ -108,11 +115,59 @@ void ReduceAnyFactor(const Job& job) {
       for (std::int64_t x = inside; x < end; ++x) counts[x - first] = counts[W - 1 - first];
       BYTE* out = job.pixels + std::size_t(j) * job.stride + k0;
       switch (d) {
-        case 1: SumColumns<1>(counts, origin, first, columns, increment, out); break;
-        case 2: SumColumns<2>(counts, origin, first, columns, increment, out); break;
-        case 3: SumColumns<3>(counts, origin, first, columns, increment, out); break;
-        default: SumColumns<0>(counts, origin, first, columns, increment, out, d); break;
+        case 1: SumColumns<1>(counts, origin, first, columns, grey, out); break;
+        case 2: SumColumns<2>(counts, origin, first, columns, grey, out); break;
+        case 3: SumColumns<3>(counts, origin, first, columns, grey, out); break;
+        default: SumColumns<0>(counts, origin, first, columns, grey, out, d); break;
       }
+    }
+  }
+}
+
+// Set bits among bits [from, from + length) of a row, the leftmost pixel the
+// top bit of byte 0; length ≥ 1, and only the bytes holding those bits are read.
+std::uint64_t RowRangeCount(const BYTE* row, std::int64_t from, std::int64_t length) {
+  std::int64_t b = from >> 3;
+  const std::int64_t last = (from + length - 1) >> 3;
+  const unsigned head = 0xFFu >> (from & 7);                      // bits of byte b from `from` on
+  const unsigned tail = 0xFFu << (7 - ((from + length - 1) & 7));  // bits of byte last up to the end
+  if (b == last) return unsigned(std::popcount(unsigned(row[b]) & head & tail & 0xFFu));
+  std::uint64_t count = unsigned(std::popcount(unsigned(row[b]) & head));
+  for (++b; b + 8 <= last; b += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, row + b, 8);
+    count += unsigned(std::popcount(word));
+  }
+  for (; b < last; ++b) count += unsigned(std::popcount(unsigned(row[b])));
+  return count + unsigned(std::popcount(unsigned(row[last]) & tail & 0xFFu));
+}
+
+// Set samples among columns x0 … x0 + d − 1 of a row, columns past the last
+// one taking the last column.
+std::uint64_t BlockRowCount(const BYTE* row, std::int64_t x0, std::int64_t d, LONG W) {
+  const std::int64_t inside = std::clamp<std::int64_t>(W - x0, 0, d);
+  std::uint64_t count = inside > 0 ? RowRangeCount(row, x0, inside) : 0;
+  if (inside < d) count += std::uint64_t(d - inside) * PixelBit(row, W - 1);
+  return count;
+}
+
+// d ≥ 256 (below 0.4 %): few reduced pixels, each of many whole words. The d
+// sample rows past the last source row are all that row: counted once.
+void ReduceWideBlocks(const Job& job) {
+  const std::int64_t d = job.side;
+  const std::int64_t H = job.sourceHeight;
+  for (LONG j = 0; j < job.height; ++j) {
+    const std::int64_t y0 = BlockOrigin(job.factor, j);
+    const std::int64_t rowsInside = std::clamp<std::int64_t>(H - 1 - y0, 0, d);  // rows y0 … H − 2
+    BYTE* out = job.pixels + std::size_t(j) * job.stride;
+    for (LONG k = 0; k < job.width; ++k) {
+      const std::int64_t x0 = BlockOrigin(job.factor, k);
+      std::uint64_t n = 0;
+      for (std::int64_t i = 0; i < rowsInside; ++i)
+        n += BlockRowCount(job.bits + std::size_t(y0 + i) * job.sourceStride, x0, d, job.sourceWidth);
+      const BYTE* lastRow = job.bits + std::size_t(H - 1) * job.sourceStride;
+      n += std::uint64_t(d - rowsInside) * BlockRowCount(lastRow, x0, d, job.sourceWidth);
+      out[k] = BYTE(GreyOfCount(n, d));
     }
   }
 }
@@ -202,7 +257,7 @@ void ReduceWholeFactor(const Job& job) {
 const Loops& PortableLoops() {
   static constexpr Loops loops = {
       ReduceWholeFactor<1>, ReduceWholeFactor<2>, ReduceWholeFactor<4>, {nullptr, nullptr}, {nullptr, nullptr},
-      ReduceAnyFactor,
+      ReduceAnyFactor, ReduceWideBlocks,
   };
   return loops;
 }

@@ -25,6 +25,7 @@ Loop LoopOf(const Loops& loops, Path path, std::int64_t side) {
     case Path::kSelectBytes: return loops.selectBytes[side - 1];
     case Path::kCountPlanes: return loops.countPlanes[side - 3];
     case Path::kColumnCounts: return loops.columnCounts;
+    case Path::kWideBlocks: return loops.wideBlocks;
     case Path::kNothingToFill: break;
   }
   return nullptr;
@@ -41,6 +42,7 @@ const char* PathName(Path path) {
     case Path::kSelectBytes: return "bytes selected by column";
     case Path::kCountPlanes: return "count planes";
     case Path::kColumnCounts: return "column counts";
+    case Path::kWideBlocks: return "wide blocks";
   }
   return "?";
 }
@@ -64,8 +66,8 @@ KernelSet BestKernelSet() {
 
 Route ChooseRoute(std::int64_t side, bool wholeFactor, KernelSet available) {
   Path path;
-  if (side < 1 || side >= 16)
-    path = Path::kNothingToFill;  // 255 / d / d is 0 from d = 16 on
+  if (side < 1)
+    path = Path::kNothingToFill;
   else if (wholeFactor && side == 1)
     path = Path::kSpreadBytes;
   else if (wholeFactor && side == 2)
@@ -76,8 +78,10 @@ Route ChooseRoute(std::int64_t side, bool wholeFactor, KernelSet available) {
     path = Path::kSelectBytes;
   else if (available != KernelSet::kPortable && side <= 4)
     path = Path::kCountPlanes;  // from d = 5 on a span's bytes no longer fit 16
+  else if (side <= 255)
+    path = Path::kColumnCounts;  // a column's count fits a byte
   else
-    path = Path::kColumnCounts;
+    path = Path::kWideBlocks;
   if (path == Path::kNothingToFill) return {path, available, nullptr};
 
   // A set without a loop of its own for the path leaves it to the narrower
@@ -86,8 +90,8 @@ Route ChooseRoute(std::int64_t side, bool wholeFactor, KernelSet available) {
   // of 16. The portable set has a loop for every path it is given.
   for (KernelSet set = available;; set = Narrower(set)) {
     if (Loop loop = LoopOf(LoopsOf(set), path, side)) return {path, set, loop};
-    // Not reached; the loop of columns counts is right for every side.
-    if (set == KernelSet::kPortable) return {Path::kColumnCounts, set, PortableLoops().columnCounts};
+    // Not reached; the loop of wide blocks is right for every side.
+    if (set == KernelSet::kPortable) return {Path::kWideBlocks, set, PortableLoops().wideBlocks};
   }
 }
 

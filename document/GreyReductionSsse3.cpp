@@ -159,6 +159,7 @@ constexpr Loops kSsse3Loops = {
     {ReduceBySelection<1, V128>, ReduceBySelection<2, V128>},
     {ReduceByPlanes<3, V128>, ReduceByPlanes<4, V128>},
     nullptr,
+    nullptr,
 };
 
 }  // namespace

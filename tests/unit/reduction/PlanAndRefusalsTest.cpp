@@ -72,8 +72,8 @@ TEST(PlanGreyReduction, LargestSizesThatFit) {
   }
 }
 
-// No pixels, or pixels that all stay 0 (d ≥ 16): the header and the table are
-// written and no source byte is read, so there need be none.
+// No pixels: the header and the table are written and no source byte is read,
+// so there need be none.
 TEST(BuildGreyReduction, WithoutPixelsToCountReadsNoSource) {
   struct Case {
     const char* why;
@@ -85,7 +85,6 @@ TEST(BuildGreyReduction, WithoutPixelsToCountReadsNoSource) {
       {"+infinity (0%)", 640, 480, kInfinity, 0, 0},
       {"1 pixel wide at 25%", 1, 480, 4.0, 0, 120},
       {"no source rows", 640, 0, 1.0, 640, 0},
-      {"d = 16, increment 0", 64, 64, 16.0, 4, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
