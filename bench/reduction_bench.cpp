@@ -174,8 +174,17 @@ void ReduceWith(benchmark::State& state, double f, Builder build) {
   }
 }
 
-void Reduce(benchmark::State& state, double f) { ReduceWith(state, f, BuildGreyReduction); }
-void Literal(benchmark::State& state, double f) { ReduceWith(state, f, BuildGreyReductionLiteral); }
+void BuildWhiteSet(const BYTE* header, const BYTE* bits, LONG W, LONG H, DWORD stride, double f,
+                   const GreyReductionLayout& layout, BYTE* block) {
+  BuildGreyReduction(header, bits, W, H, stride, f, layout, block, WhitePixels::kSetBits);
+}
+void BuildLiteral(const BYTE* header, const BYTE* bits, LONG W, LONG H, DWORD stride, double f,
+                  const GreyReductionLayout& layout, BYTE* block) {
+  BuildGreyReductionLiteral(header, bits, W, H, stride, f, layout, block, WhitePixels::kSetBits);
+}
+
+void Reduce(benchmark::State& state, double f) { ReduceWith(state, f, BuildWhiteSet); }
+void Literal(benchmark::State& state, double f) { ReduceWith(state, f, BuildLiteral); }
 
 // The least any reduction must do: read the source once and fill a fresh block
 // of the reduction's size.
@@ -246,7 +255,7 @@ bool FastEqualsLiteral() {
     if (!PlanGreyReduction(Page::kWidth, Page::kHeight, f, &layout)) return false;
     std::vector<BYTE> fast(layout.blockBytes, 0), literal(layout.blockBytes, 0);
     BuildGreyReduction(page.header(), page.bits(), Page::kWidth, Page::kHeight, Page::kStride, f, layout,
-                       fast.data());
+                       fast.data(), WhitePixels::kSetBits);
     BuildGreyReductionLiteral(page.header(), page.bits(), Page::kWidth, Page::kHeight, Page::kStride, f, layout,
                               literal.data());
     if (fast != literal) {

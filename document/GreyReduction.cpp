@@ -36,6 +36,13 @@ void WriteHeader(const BYTE* sourceHeader40, const GreyReductionLayout& layout, 
 
 }  // namespace
 
+WhitePixels WhitePixelsOf(const BYTE* colourTable) {
+  auto brightness = [](const BYTE* entry) {
+    return 299 * unsigned(entry[2]) + 587 * unsigned(entry[1]) + 114 * unsigned(entry[0]);
+  };
+  return brightness(colourTable + 4) < brightness(colourTable) ? WhitePixels::kClearBits : WhitePixels::kSetBits;
+}
+
 bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReductionLayout* layout) {
   if (layout == nullptr || !(f >= 1.0)) return false;  // also refuses NaN
   if (sourceWidth < 0 || sourceHeight < 0) return false;
@@ -69,7 +76,7 @@ bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReduct
 
 grey_reduction::Route grey_reduction::BuildWithKernelSet(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
                                         DWORD sourceStride, double f, const GreyReductionLayout& layout,
-                                        BYTE* block, KernelSet set) {
+                                        BYTE* block, WhitePixels white, KernelSet set) {
   const Route none = {Path::kNothingToFill, KernelSet::kPortable, nullptr};
   GreyReductionLayout expected;
   if (block == nullptr || sourceHeader40 == nullptr || !PlanGreyReduction(W, H, f, &expected) ||
@@ -94,6 +101,7 @@ grey_reduction::Route grey_reduction::BuildWithKernelSet(const BYTE* sourceHeade
   job.height = layout.height;
   job.stride = layout.stride;
   job.pixels = block + kGreyReductionPixelOffset;
+  job.flip = white == WhitePixels::kClearBits ? 0xFF : 0x00;
   job.side = layout.side;
   job.increment = layout.side <= 4 ? unsigned(255 / layout.side / layout.side) : 0;
   route.loop(job);
@@ -101,7 +109,9 @@ grey_reduction::Route grey_reduction::BuildWithKernelSet(const BYTE* sourceHeade
 }
 
 void BuildGreyReduction(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
-                        DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block) {
+                        DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block,
+                        WhitePixels white) {
   static const grey_reduction::KernelSet widest = grey_reduction::BestKernelSet();
-  grey_reduction::BuildWithKernelSet(sourceHeader40, sourceBits, W, H, sourceStride, f, layout, block, widest);
+  grey_reduction::BuildWithKernelSet(sourceHeader40, sourceBits, W, H, sourceStride, f, layout, block, white,
+                                     widest);
 }

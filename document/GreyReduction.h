@@ -9,8 +9,9 @@
 // r(k f) … r(k f) + d − 1, d = r(f). For d ≤ 4 (every text of the zoom list) it
 // is n times (255 / d) / d in integer division; from d = 5 on, where that
 // increment would darken white paper and reach 0 at d = 16, it is the average
-// rounded half up, (255 n + ⌊d² / 2⌋) / d², so an all-white block is 255. A set
-// bit counts as white, a clear bit as black. Samples
+// rounded half up, (255 n + ⌊d² / 2⌋) / d², so an all-white block is 255. The
+// pixels counted are the white ones of the source's colour table: the set bits,
+// or the clear ones when entry 1 is the darker colour (WhitePixelsOf). Samples
 // past the last source row or column take the value of the nearest source pixel
 // (the last row or column), so a white page stays white up to its edges.
 #pragma once
@@ -30,6 +31,17 @@ struct GreyReductionLayout {
                            // computed then, so f = +infinity is fine)
 };
 
+// Which source pixels are white and counted.
+enum class WhitePixels {
+  kSetBits,    // index 1
+  kClearBits,  // index 0
+};
+
+// From the source's two-entry colour table (4-byte entries: blue, green, red,
+// reserved): kClearBits when entry 1 is darker than entry 0, brightness being
+// Y = 299 R + 587 G + 114 B; else, equal brightness included, kSetBits.
+WhitePixels WhitePixelsOf(const BYTE* colourTable);
+
 // Size of the header and the grey table in front of the reduced pixel rows.
 constexpr std::size_t kGreyReductionPixelOffset = 40 + 256 * 4;
 
@@ -42,7 +54,7 @@ constexpr std::size_t kGreyReductionPixelOffset = 40 + 256 * 4;
 bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReductionLayout* layout);
 
 // Fills block (layout.blockBytes bytes, zero-filled by the caller) with the
-// reduction of a W × H source of 1 bit per pixel:
+// reduction of a W × H source of 1 bit per pixel whose white pixels are white:
 //   - the 40-byte header: sourceHeader40 copied, then biWidth W', biHeight H',
 //     biBitCount 8, biClrUsed 0 and biSizeImage S' × H';
 //   - the grey table, entry i being (i, i, i, 0);
@@ -56,4 +68,5 @@ bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReduct
 // when block or sourceHeader40 is null, or when the source rows are needed and
 // sourceBits is null or sourceStride is shorter than (W + 7) / 8.
 void BuildGreyReduction(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
-                        DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block);
+                        DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block,
+                        WhitePixels white);

@@ -64,19 +64,20 @@ void ReduceIdentity(const Job& job) {
     spread[q] = _mm256_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b,
                                  c, c, c, c, c, c, c, c, e, e, e, e, e, e, e, e);
   }
+  const __m256i flip = V256::Bytes(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
   for (LONG j = 0; j < job.height; ++j) {
     const BYTE* row = SampleRow(job, j, 0);
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
     std::size_t b = 0;
     for (; b + 16 <= fullBytes; b += 16) {
-      const __m256i v = V256::Span(row + b);
+      const __m256i v = V256::Xor(V256::Span(row + b), flip);
       for (int q = 0; q < 4; ++q) {
         const __m256i lanes = _mm256_and_si256(_mm256_shuffle_epi8(v, spread[q]), bitOfLane);
         V256::Store(out + 8 * b + 32 * q, _mm256_cmpeq_epi8(lanes, bitOfLane));
       }
     }
-    IdentityRow(row, out, job.sourceWidth, b);
+    IdentityRow(row, out, job.sourceWidth, b, job.flip);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "framework/win32/WinTypes.h"
 
 struct GreyReductionLayout;
+enum class WhitePixels;
 
 namespace grey_reduction {
 
@@ -26,6 +27,8 @@ struct Job {
   LONG height;               // H' ≥ 1
   std::size_t stride;        // S'
   BYTE* pixels;              // first reduced row, zero-filled
+  BYTE flip;                 // XORed into every source byte read: 0xFF when the
+                             // clear bits (index 0) are the white ones
   std::int64_t side;         // d ≥ 1
   unsigned increment;        // (255 / d) / d for d ≤ 4; 0 from d = 5 on, where greys are averages
 };
@@ -53,18 +56,20 @@ inline const BYTE* SampleRow(const Job& job, LONG j, int i) {
   return job.bits + static_cast<std::size_t>(y) * job.sourceStride;
 }
 
-// Set samples among columns x0 … x0 + d − 1 of one source row (d ≤ 15), columns
-// past the last one taking the last column. Reads only bytes of pixels < W.
-unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W);
+// Counted samples among columns x0 … x0 + d − 1 of one source row (d ≤ 15),
+// columns past the last one taking the last column; a pixel counts when its
+// bit XOR flip's is set. Reads only bytes of pixels < W.
+unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W, BYTE flip);
 
 // Row loops of the whole-number factors, from source byte fromByte on to the
-// row's end (the vector loops do the bytes before it):
+// row's end (the vector loops do the bytes before it), each source byte read
+// XOR flip:
 //   f == 1: out[x] is 255 or 0 for source pixel x;
 //   f == 2: out[k] counts rows[0..1] × columns 2k, 2k + 1, times 63;
 //   f == 4: out[k] counts rows[0..3] × columns 4k … 4k + 3, times 15.
-void IdentityRow(const BYTE* row, BYTE* out, LONG W, std::size_t fromByte);
-void HalveRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte);
-void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte);
+void IdentityRow(const BYTE* row, BYTE* out, LONG W, std::size_t fromByte, BYTE flip);
+void HalveRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte, BYTE flip);
+void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte, BYTE flip);
 
 // ---- paths and the dispatcher ------------------------------------------------
 
@@ -127,6 +132,7 @@ bool CpuHasAvx2();
 // the literal loop. Gives the route it took: kNothingToFill when it filled no
 // pixel, also when it left the block alone.
 Route BuildWithKernelSet(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H, DWORD sourceStride,
-                        double f, const GreyReductionLayout& layout, BYTE* block, KernelSet set);
+                         double f, const GreyReductionLayout& layout, BYTE* block, WhitePixels white,
+                         KernelSet set);
 
 }  // namespace grey_reduction

@@ -14,8 +14,8 @@ namespace {
 
 // Source pixel x is bit 7 − (x mod 8) of byte x / 8: the leftmost pixel is the
 // top bit.
-inline unsigned PixelBit(const BYTE* row, std::int64_t x) {
-  return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+inline unsigned PixelBit(const BYTE* row, std::int64_t x, BYTE flip) {
+  return ((row[x >> 3] ^ flip) >> (7 - (x & 7))) & 1u;
 }
 
 // For f == 1: byte → its 8 pixels, 255 for a set bit, 0 for a clear one.
@@ -106,7 +106,7 @@ void ReduceAnyFactor(const Job& job) {
         for (std::size_t b = firstByte; b < endByte; ++b) {
           std::uint64_t sum, bits;
           std::memcpy(&sum, counts + 8 * (b - firstByte), 8);
-          std::memcpy(&bits, kBits[row[b]].data(), 8);
+          std::memcpy(&bits, kBits[row[b] ^ job.flip].data(), 8);
           sum += bits;  // bytes of at most 255: no carry between them
           std::memcpy(counts + 8 * (b - firstByte), &sum, 8);
         }
@@ -126,7 +126,7 @@ void ReduceAnyFactor(const Job& job) {
 
 // Set bits among bits [from, from + length) of a row, the leftmost pixel the
 // top bit of byte 0; length ≥ 1, and only the bytes holding those bits are read.
-std::uint64_t RowRangeCount(const BYTE* row, std::int64_t from, std::int64_t length) {
+std::uint64_t RowRangeSetBits(const BYTE* row, std::int64_t from, std::int64_t length) {
   std::int64_t b = from >> 3;
   const std::int64_t last = (from + length - 1) >> 3;
   const unsigned head = 0xFFu >> (from & 7);                      // bits of byte b from `from` on
@@ -142,12 +142,16 @@ std::uint64_t RowRangeCount(const BYTE* row, std::int64_t from, std::int64_t len
   return count + unsigned(std::popcount(unsigned(row[last]) & tail & 0xFFu));
 }
 
-// Set samples among columns x0 … x0 + d − 1 of a row, columns past the last
-// one taking the last column.
-std::uint64_t BlockRowCount(const BYTE* row, std::int64_t x0, std::int64_t d, LONG W) {
+// Counted samples among columns x0 … x0 + d − 1 of a row, columns past the
+// last one taking the last column.
+std::uint64_t BlockRowCount(const BYTE* row, std::int64_t x0, std::int64_t d, LONG W, BYTE flip) {
   const std::int64_t inside = std::clamp<std::int64_t>(W - x0, 0, d);
-  std::uint64_t count = inside > 0 ? RowRangeCount(row, x0, inside) : 0;
-  if (inside < d) count += std::uint64_t(d - inside) * PixelBit(row, W - 1);
+  std::uint64_t count = 0;
+  if (inside > 0) {
+    count = RowRangeSetBits(row, x0, inside);
+    if (flip) count = std::uint64_t(inside) - count;
+  }
+  if (inside < d) count += std::uint64_t(d - inside) * PixelBit(row, W - 1, flip);
   return count;
 }
 
@@ -164,9 +168,9 @@ void ReduceWideBlocks(const Job& job) {
       const std::int64_t x0 = BlockOrigin(job.factor, k);
       std::uint64_t n = 0;
       for (std::int64_t i = 0; i < rowsInside; ++i)
-        n += BlockRowCount(job.bits + std::size_t(y0 + i) * job.sourceStride, x0, d, job.sourceWidth);
+        n += BlockRowCount(job.bits + std::size_t(y0 + i) * job.sourceStride, x0, d, job.sourceWidth, job.flip);
       const BYTE* lastRow = job.bits + std::size_t(H - 1) * job.sourceStride;
-      n += std::uint64_t(d - rowsInside) * BlockRowCount(lastRow, x0, d, job.sourceWidth);
+      n += std::uint64_t(d - rowsInside) * BlockRowCount(lastRow, x0, d, job.sourceWidth, job.flip);
       out[k] = BYTE(GreyOfCount(n, d));
     }
   }
@@ -174,7 +178,7 @@ void ReduceWideBlocks(const Job& job) {
 
 }  // namespace
 
-unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W) {
+unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W, BYTE flip) {
   std::int64_t inside = std::clamp<std::int64_t>(W - x0, 0, d);
   unsigned count = 0;
   if (inside > 0) {
@@ -182,46 +186,46 @@ unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W) {
     const std::int64_t first = x0 >> 3;
     const std::int64_t last = (x0 + inside - 1) >> 3;
     std::uint32_t window = 0;
-    for (std::int64_t b = first; b <= last; ++b) window = (window << 8) | row[b];
+    for (std::int64_t b = first; b <= last; ++b) window = (window << 8) | BYTE(row[b] ^ flip);
     const int loaded = int(8 * (last - first + 1));
     window >>= loaded - int(x0 & 7) - int(inside);
     window &= (std::uint32_t(1) << inside) - 1;
     count = unsigned(std::popcount(window));
   }
-  if (inside < d) count += unsigned(d - inside) * PixelBit(row, W - 1);
+  if (inside < d) count += unsigned(d - inside) * PixelBit(row, W - 1, flip);
   return count;
 }
 
-void IdentityRow(const BYTE* row, BYTE* out, LONG W, std::size_t fromByte) {
+void IdentityRow(const BYTE* row, BYTE* out, LONG W, std::size_t fromByte, BYTE flip) {
   const std::size_t fullBytes = std::size_t(W) / 8;
-  for (std::size_t b = fromByte; b < fullBytes; ++b) std::memcpy(out + 8 * b, kExpand[row[b]].data(), 8);
-  for (LONG x = LONG(8 * fullBytes); x < W; ++x) out[x] = PixelBit(row, x) ? 255 : 0;
+  for (std::size_t b = fromByte; b < fullBytes; ++b) std::memcpy(out + 8 * b, kExpand[row[b] ^ flip].data(), 8);
+  for (LONG x = LONG(8 * fullBytes); x < W; ++x) out[x] = PixelBit(row, x, flip) ? 255 : 0;
 }
 
-void HalveRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte) {
+void HalveRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte, BYTE flip) {
   const std::size_t fullBytes = std::size_t(W) / 8;
   for (std::size_t b = fromByte; b < fullBytes; ++b) {
     // Four counts of at most 4 side by side; times 63 each stays below 256,
     // so no byte carries into the next one.
     std::uint32_t top, bottom;
-    std::memcpy(&top, kPairs[rows[0][b]].data(), 4);
-    std::memcpy(&bottom, kPairs[rows[1][b]].data(), 4);
+    std::memcpy(&top, kPairs[rows[0][b] ^ flip].data(), 4);
+    std::memcpy(&bottom, kPairs[rows[1][b] ^ flip].data(), 4);
     const std::uint32_t grey = (top + bottom) * 63u;
     std::memcpy(out + 4 * b, &grey, 4);
   }
   for (LONG k = LONG(4 * fullBytes); k < outWidth; ++k)
-    out[k] = BYTE(63 * (ClampedRowCount(rows[0], 2 * std::int64_t(k), 2, W) +
-                        ClampedRowCount(rows[1], 2 * std::int64_t(k), 2, W)));
+    out[k] = BYTE(63 * (ClampedRowCount(rows[0], 2 * std::int64_t(k), 2, W, flip) +
+                        ClampedRowCount(rows[1], 2 * std::int64_t(k), 2, W, flip)));
 }
 
-void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte) {
+void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte, BYTE flip) {
   const std::size_t fullBytes = std::size_t(W) / 8;
   for (std::size_t b = fromByte; b < fullBytes; ++b) {
     // Two counts of at most 16 side by side; times 15 each stays below 256.
     std::uint16_t sum = 0;
     for (int i = 0; i < 4; ++i) {
       std::uint16_t counts;
-      std::memcpy(&counts, kNibbles[rows[i][b]].data(), 2);
+      std::memcpy(&counts, kNibbles[rows[i][b] ^ flip].data(), 2);
       sum = std::uint16_t(sum + counts);
     }
     const std::uint16_t grey = std::uint16_t(sum * 15u);
@@ -229,7 +233,7 @@ void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::
   }
   for (LONG k = LONG(2 * fullBytes); k < outWidth; ++k) {
     unsigned count = 0;
-    for (int i = 0; i < 4; ++i) count += ClampedRowCount(rows[i], 4 * std::int64_t(k), 4, W);
+    for (int i = 0; i < 4; ++i) count += ClampedRowCount(rows[i], 4 * std::int64_t(k), 4, W, flip);
     out[k] = BYTE(15 * count);
   }
 }
@@ -244,11 +248,11 @@ void ReduceWholeFactor(const Job& job) {
     for (int i = 0; i < D; ++i) rows[i] = SampleRow(job, j, i);
     BYTE* out = job.pixels + static_cast<std::size_t>(j) * job.stride;
     if constexpr (D == 1)
-      IdentityRow(rows[0], out, job.sourceWidth, 0);
+      IdentityRow(rows[0], out, job.sourceWidth, 0, job.flip);
     else if constexpr (D == 2)
-      HalveRow(rows, out, job.sourceWidth, job.width, 0);
+      HalveRow(rows, out, job.sourceWidth, job.width, 0, job.flip);
     else
-      QuarterRow(rows, out, job.sourceWidth, job.width, 0);
+      QuarterRow(rows, out, job.sourceWidth, job.width, 0, job.flip);
   }
 }
 

@@ -36,19 +36,20 @@ void ReduceIdentity(const Job& job) {
     const char a = char(2 * q), b = char(2 * q + 1);
     spread[q] = _mm_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b);
   }
+  const __m128i flip = _mm_set1_epi8(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
   for (LONG j = 0; j < job.height; ++j) {
     const BYTE* row = SampleRow(job, j, 0);
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
     std::size_t b = 0;
     for (; b + 16 <= fullBytes; b += 16) {
-      const __m128i v = Load16(row + b);
+      const __m128i v = _mm_xor_si128(Load16(row + b), flip);
       for (int q = 0; q < 8; ++q) {
         const __m128i lanes = _mm_and_si128(_mm_shuffle_epi8(v, spread[q]), bitOfLane);
         Store16(out + 8 * b + 16 * q, _mm_cmpeq_epi8(lanes, bitOfLane));
       }
     }
-    IdentityRow(row, out, job.sourceWidth, b);
+    IdentityRow(row, out, job.sourceWidth, b, job.flip);
   }
 }
 
@@ -59,6 +60,7 @@ void ReduceHalf(const Job& job) {
   const __m128i leftPair = _mm_setr_epi8(0, 0, 0, 0, 63, 63, 63, 63, 63, 63, 63, 63, 126, 126, 126, 126);
   const __m128i rightPair = _mm_setr_epi8(0, 63, 63, 126, 0, 63, 63, 126, 0, 63, 63, 126, 0, 63, 63, 126);
   const __m128i lowNibble = _mm_set1_epi8(15);
+  const __m128i flip = _mm_set1_epi8(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
   for (LONG j = 0; j < job.height; ++j) {
     const BYTE* rows[2] = {SampleRow(job, j, 0), SampleRow(job, j, 1)};
@@ -68,7 +70,7 @@ void ReduceHalf(const Job& job) {
       __m128i pixel[4];  // pixel c of every byte: source columns 2c and 2c + 1 of it
       for (int c = 0; c < 4; ++c) pixel[c] = _mm_setzero_si128();
       for (int i = 0; i < 2; ++i) {
-        const __m128i v = Load16(rows[i] + b);
+        const __m128i v = _mm_xor_si128(Load16(rows[i] + b), flip);
         const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), lowNibble);
         const __m128i low = _mm_and_si128(v, lowNibble);
         pixel[0] = _mm_add_epi8(pixel[0], _mm_shuffle_epi8(leftPair, high));
@@ -87,7 +89,7 @@ void ReduceHalf(const Job& job) {
       Store16(o + 32, _mm_unpacklo_epi16(p01High, p23High));
       Store16(o + 48, _mm_unpackhi_epi16(p01High, p23High));
     }
-    HalveRow(rows, out, job.sourceWidth, job.width, b);
+    HalveRow(rows, out, job.sourceWidth, job.width, b, job.flip);
   }
 }
 
@@ -96,6 +98,7 @@ void ReduceHalf(const Job& job) {
 void ReduceQuarter(const Job& job) {
   const __m128i nibbleGrey = _mm_setr_epi8(0, 15, 15, 30, 15, 30, 30, 45, 15, 30, 30, 45, 30, 45, 45, 60);
   const __m128i lowNibble = _mm_set1_epi8(15);
+  const __m128i flip = _mm_set1_epi8(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
   for (LONG j = 0; j < job.height; ++j) {
     const BYTE* rows[4];
@@ -105,14 +108,14 @@ void ReduceQuarter(const Job& job) {
     for (; b + 16 <= fullBytes; b += 16) {
       __m128i left = _mm_setzero_si128(), right = _mm_setzero_si128();
       for (int i = 0; i < 4; ++i) {
-        const __m128i v = Load16(rows[i] + b);
+        const __m128i v = _mm_xor_si128(Load16(rows[i] + b), flip);
         left = _mm_add_epi8(left, _mm_shuffle_epi8(nibbleGrey, _mm_and_si128(_mm_srli_epi16(v, 4), lowNibble)));
         right = _mm_add_epi8(right, _mm_shuffle_epi8(nibbleGrey, _mm_and_si128(v, lowNibble)));
       }
       Store16(out + 2 * b, _mm_unpacklo_epi8(left, right));
       Store16(out + 2 * b + 16, _mm_unpackhi_epi8(left, right));
     }
-    QuarterRow(rows, out, job.sourceWidth, job.width, b);
+    QuarterRow(rows, out, job.sourceWidth, job.width, b, job.flip);
   }
 }
 

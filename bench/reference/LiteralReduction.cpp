@@ -12,7 +12,8 @@ std::int64_t Round(double x) { return static_cast<std::int64_t>(x + 0.5); }
 }  // namespace
 
 void BuildGreyReductionLiteral(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
-                               DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block) {
+                               DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block,
+                               WhitePixels white) {
   if (!(f >= 1.0) || W < 0 || H < 0) return;
   const std::int64_t width = Round(W / f);
   const std::int64_t height = Round(H / f);
@@ -36,6 +37,7 @@ void BuildGreyReductionLiteral(const BYTE* sourceHeader40, const BYTE* sourceBit
 
   BYTE* pixels = block + 1064;
   const std::int64_t d = Round(f);
+  const int counted = white == WhitePixels::kClearBits ? 0 : 1;
   if (d <= 4) {
     // Each set sample adds the increment straight into the reduced pixel.
     const BYTE increment = BYTE(255 / d / d);
@@ -48,7 +50,7 @@ void BuildGreyReductionLiteral(const BYTE* sourceHeader40, const BYTE* sourceBit
           const std::int64_t x0 = Round(k * f);
           for (std::int64_t m = 0; m < d; ++m) {
             const std::int64_t x = std::min<std::int64_t>(x0 + m, W - 1);
-            if ((row[x / 8] >> (7 - x % 8)) & 1) {
+            if (((row[x / 8] >> (7 - x % 8)) & 1) == counted) {
               BYTE& pixel = pixels[std::uint64_t(j) * stride + std::uint64_t(k)];
               pixel = BYTE(pixel + increment);
             }
@@ -70,7 +72,7 @@ void BuildGreyReductionLiteral(const BYTE* sourceHeader40, const BYTE* sourceBit
         const BYTE* row = sourceBits + std::uint64_t(y) * sourceStride;
         for (std::int64_t m = 0; m < d; ++m) {
           const std::int64_t x = std::min<std::int64_t>(x0 + m, W - 1);
-          if ((row[x / 8] >> (7 - x % 8)) & 1) ++n;
+          if (((row[x / 8] >> (7 - x % 8)) & 1) == counted) ++n;
         }
       }
       pixels[std::uint64_t(j) * stride + std::uint64_t(k)] = BYTE((255 * n + samples / 2) / samples);

@@ -13,5 +13,7 @@
 // the block origins itself and uses layout only to check that the block is as
 // large as the one it lays out. Samples past the last source row or column take
 // the last row or column.
+// white says which pixels count: a counted pixel's bit is 1, or 0 for kClearBits.
 void BuildGreyReductionLiteral(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
-                               DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block);
+                               DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block,
+                               WhitePixels white = WhitePixels::kSetBits);

@@ -1,5 +1,5 @@
 // Every kernel against the literal loop, byte for byte, on random pictures of
-// awkward sizes with random pad bits.
+// awkward sizes with random pad bits, counting the set bits and the clear ones.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -75,6 +75,11 @@ Path ExpectedPath(const Factor& factor, KernelSet set, const GreyReductionLayout
   return set == KernelSet::kPortable ? factor.portable : factor.vector;
 }
 
+constexpr WhitePixels kWhites[] = {WhitePixels::kSetBits, WhitePixels::kClearBits};
+const char* WhiteName(WhitePixels white) {
+  return white == WhitePixels::kSetBits ? "set bits white" : "clear bits white";
+}
+
 struct Size {
   LONG width;
   LONG height;
@@ -88,17 +93,18 @@ TEST(KernelsMatchLiteral, EveryFactorEverySizeEveryKernel) {
   std::uint32_t seed = 1;
   for (const Size& size : kSizes) {
     const Source source = Source::Random(size.width, size.height, seed++);
-    for (const Factor& factor : kFactors) {
-      const Reduced literal = ReduceLiterally(source, factor.f);
-      for (KernelSet set : KernelSets()) {
-        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", " + factor.name + ", " +
-                     grey_reduction::KernelSetName(set));
-        const Reduced fast = Reduce(source, factor.f, set);
-        EXPECT_STREQ(grey_reduction::PathName(fast.path),
-                     grey_reduction::PathName(ExpectedPath(factor, set, fast.layout)));
-        EXPECT_TRUE(SameBlock(fast, literal));
+    for (const Factor& factor : kFactors)
+      for (WhitePixels white : kWhites) {
+        const Reduced literal = ReduceLiterally(source, factor.f, white);
+        for (KernelSet set : KernelSets()) {
+          SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", " + factor.name +
+                       ", " + grey_reduction::KernelSetName(set) + ", " + WhiteName(white));
+          const Reduced fast = Reduce(source, factor.f, set, white);
+          EXPECT_STREQ(grey_reduction::PathName(fast.path),
+                       grey_reduction::PathName(ExpectedPath(factor, set, fast.layout)));
+          EXPECT_TRUE(SameBlock(fast, literal));
+        }
       }
-    }
   }
 }
 
@@ -108,14 +114,15 @@ TEST(KernelsMatchLiteral, EveryFactorEverySizeEveryKernel) {
 TEST(KernelsMatchLiteral, EveryWidthUpTo400) {
   for (LONG width = 1; width <= 400; ++width) {
     const Source source = Source::Random(width, 3, std::uint32_t(width));
-    for (const Factor& factor : kFactors) {
-      const Reduced literal = ReduceLiterally(source, factor.f);
-      for (KernelSet set : KernelSets()) {
-        const Reduced fast = Reduce(source, factor.f, set);
-        ASSERT_TRUE(SameBlock(fast, literal))
-            << width << " x 3, " << factor.name << ", " << grey_reduction::KernelSetName(set);
+    for (const Factor& factor : kFactors)
+      for (WhitePixels white : kWhites) {
+        const Reduced literal = ReduceLiterally(source, factor.f, white);
+        for (KernelSet set : KernelSets()) {
+          const Reduced fast = Reduce(source, factor.f, set, white);
+          ASSERT_TRUE(SameBlock(fast, literal)) << width << " x 3, " << factor.name << ", "
+                                                << grey_reduction::KernelSetName(set) << ", " << WhiteName(white);
+        }
       }
-    }
   }
 }
 
@@ -129,6 +136,21 @@ TEST(KernelsMatchLiteral, ChosenKernelAtTheZoomTexts) {
     const double f = 100.0 / zoom.percent;
     EXPECT_TRUE(SameBlock(Reduce(source, f), ReduceLiterally(source, f)));
   }
+}
+
+// Counting the clear bits of a picture is counting the set bits of its
+// negative, pad bits and the samples past the edges included: a white page
+// stored as clear bits reduces to the same greys as one stored as set bits.
+TEST(KernelsMatchLiteral, ClearBitsCountedAreTheNegativesSetBits) {
+  const Source source = Source::Random(259, 37, 11, 0.8);
+  Source negative = source;
+  for (BYTE& b : negative.bits) b = BYTE(~b);
+  for (const Factor& factor : kFactors)
+    for (KernelSet set : KernelSets()) {
+      SCOPED_TRACE(std::string(factor.name) + ", " + grey_reduction::KernelSetName(set));
+      EXPECT_TRUE(SameBlock(Reduce(negative, factor.f, set, WhitePixels::kClearBits),
+                            Reduce(source, factor.f, set, WhitePixels::kSetBits)));
+    }
 }
 
 // A mismatch names the first byte that differs, not merely "false".

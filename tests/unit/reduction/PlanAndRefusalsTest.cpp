@@ -92,7 +92,7 @@ TEST(BuildGreyReduction, WithoutPixelsToCountReadsNoSource) {
     ASSERT_TRUE(PlanGreyReduction(c.width, c.height, c.f, &layout));
     Reduced r(layout);
     Source header = Source::Blank(0, 0);
-    BuildGreyReduction(header.header, nullptr, c.width, c.height, 0, c.f, layout, r.block());
+    BuildGreyReduction(header.header, nullptr, c.width, c.height, 0, c.f, layout, r.block(), WhitePixels::kSetBits);
     const auto h = ReadField<BITMAPINFOHEADER>(r.bytes.data());
     EXPECT_EQ(h.biWidth, c.outWidth);
     EXPECT_EQ(h.biHeight, c.outHeight);
@@ -134,10 +134,11 @@ TEST(BuildGreyReduction, LeavesTheBlockAloneWhenItsArgumentsDoNotFit) {
   };
   for (const Case& c : cases) {
     std::vector<BYTE> block(c.layout->blockBytes, 0);
-    BuildGreyReduction(c.header, c.bits, 33, 17, c.stride, 2.0, *c.layout, block.data());
+    BuildGreyReduction(c.header, c.bits, 33, 17, c.stride, 2.0, *c.layout, block.data(), WhitePixels::kSetBits);
     EXPECT_EQ(block, std::vector<BYTE>(c.layout->blockBytes, 0)) << c.why;
   }
-  BuildGreyReduction(s.header, s.data(), 33, 17, s.stride, 2.0, layout, nullptr);  // no block: nothing to do
+  // No block: nothing to do.
+  BuildGreyReduction(s.header, s.data(), 33, 17, s.stride, 2.0, layout, nullptr, WhitePixels::kSetBits);
 }
 
 }  // namespace

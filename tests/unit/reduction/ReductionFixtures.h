@@ -83,7 +83,8 @@ struct Reduced {
 // Plans and builds the reduction of source by f with the given set of loops
 // (none: the widest this CPU runs, as BuildGreyReduction does). Fails the test
 // and returns an empty reduction when the plan is refused.
-inline Reduced Reduce(const Source& s, double f, std::optional<grey_reduction::KernelSet> set = std::nullopt) {
+inline Reduced Reduce(const Source& s, double f, std::optional<grey_reduction::KernelSet> set = std::nullopt,
+                      WhitePixels white = WhitePixels::kSetBits) {
   GreyReductionLayout layout{};
   if (!PlanGreyReduction(s.width, s.height, f, &layout)) {
     ADD_FAILURE() << "PlanGreyReduction refused " << s.width << " x " << s.height << " at " << f;
@@ -92,22 +93,22 @@ inline Reduced Reduce(const Source& s, double f, std::optional<grey_reduction::K
   Reduced r(layout);
   if (set)
     r.path = grey_reduction::BuildWithKernelSet(s.header, s.data(), s.width, s.height, s.stride, f, layout,
-                                                r.block(), *set)
+                                                r.block(), white, *set)
                  .path;
   else
-    BuildGreyReduction(s.header, s.data(), s.width, s.height, s.stride, f, layout, r.block());
+    BuildGreyReduction(s.header, s.data(), s.width, s.height, s.stride, f, layout, r.block(), white);
   return r;
 }
 
 // The reduction of source by f as the literal loop makes it.
-inline Reduced ReduceLiterally(const Source& s, double f) {
+inline Reduced ReduceLiterally(const Source& s, double f, WhitePixels white = WhitePixels::kSetBits) {
   GreyReductionLayout layout{};
   if (!PlanGreyReduction(s.width, s.height, f, &layout)) {
     ADD_FAILURE() << "PlanGreyReduction refused " << s.width << " x " << s.height << " at " << f;
     return Reduced(GreyReductionLayout{});
   }
   Reduced r(layout);
-  BuildGreyReductionLiteral(s.header, s.data(), s.width, s.height, s.stride, f, layout, r.block());
+  BuildGreyReductionLiteral(s.header, s.data(), s.width, s.height, s.stride, f, layout, r.block(), white);
   return r;
 }
 

@@ -1,6 +1,7 @@
 // The reduction's own numbers: sizes, block sides, increments and grey levels
 // at the eight zoom texts, where the blocks start, and small pictures worked
 // out by hand.
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -170,6 +171,32 @@ TEST(WorkedExamples, AveragesFromSideFiveOnRoundHalfUp) {
     ASSERT_EQ(r.layout.width, 1);
     ASSERT_EQ(r.layout.height, 1);
     EXPECT_EQ(r.Pixel(0, 0), c.grey);
+  }
+}
+
+// The white pixels are those of the brighter table entry, Y = 299 R + 587 G +
+// 114 B; on a tie the set bits stay white.
+TEST(WorkedExamples, WhitePixelsFollowTheBrighterTableEntry) {
+  struct Case {
+    const char* why;
+    RGBQUAD entries[2];  // blue, green, red, reserved
+    WhitePixels white;
+  };
+  const Case cases[] = {
+      {"black, white", {{0, 0, 0, 0}, {255, 255, 255, 0}}, WhitePixels::kSetBits},
+      {"white, black", {{255, 255, 255, 0}, {0, 0, 0, 0}}, WhitePixels::kClearBits},
+      {"equal greys", {{90, 90, 90, 0}, {90, 90, 90, 0}}, WhitePixels::kSetBits},
+      {"red, green", {{0, 0, 255, 0}, {0, 255, 0, 0}}, WhitePixels::kSetBits},
+      {"red, blue: blue is darker", {{0, 0, 255, 0}, {255, 0, 0, 0}}, WhitePixels::kClearBits},
+      {"one step darker in green", {{10, 11, 10, 0}, {10, 10, 10, 255}}, WhitePixels::kClearBits},
+      {"the reserved byte does not count", {{0, 0, 0, 255}, {0, 0, 0, 0}}, WhitePixels::kSetBits},
+      // 299 × 11 + 587 = 114 × 34
+      {"the same Y from other colours", {{0, 1, 11, 0}, {34, 0, 0, 0}}, WhitePixels::kSetBits},
+  };
+  for (const Case& c : cases) {
+    BYTE table[8];
+    std::memcpy(table, c.entries, sizeof table);
+    EXPECT_EQ(WhitePixelsOf(table), c.white) << c.why;
   }
 }
 
