@@ -99,12 +99,14 @@ grey_reduction::Route grey_reduction::BuildWithKernelSet(const BYTE* sourceHeade
   job.factor = f;
   job.width = layout.width;
   job.height = layout.height;
+  job.firstRow = 0;
+  job.endRow = layout.height;
   job.stride = layout.stride;
   job.pixels = block + kGreyReductionPixelOffset;
   job.flip = white == WhitePixels::kClearBits ? 0xFF : 0x00;
   job.side = layout.side;
   job.increment = layout.side <= 4 ? unsigned(255 / layout.side / layout.side) : 0;
-  route.loop(job);
+  RunInBands(route.loop, job);
   return route;
 }
 

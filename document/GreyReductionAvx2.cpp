@@ -66,7 +66,7 @@ void ReduceIdentity(const Job& job) {
   }
   const __m256i flip = V256::Bytes(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
-  for (LONG j = 0; j < job.height; ++j) {
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* row = SampleRow(job, j, 0);
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
     std::size_t b = 0;

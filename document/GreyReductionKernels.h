@@ -25,6 +25,8 @@ struct Job {
   double factor;             // f ≥ 1, finite
   LONG width;                // W' ≥ 1
   LONG height;               // H' ≥ 1
+  LONG firstRow;             // the band of reduced rows to fill: firstRow … endRow − 1;
+  LONG endRow;               // a loop writes no byte of any other row
   std::size_t stride;        // S'
   BYTE* pixels;              // first reduced row, zero-filled
   BYTE flip;                 // XORed into every source byte read: 0xFF when the
@@ -126,6 +128,22 @@ const Loops& Avx2Loops();
 bool CpuHasSsse3();
 bool CpuHasAvx2();
 #endif
+
+// Runs loop over the rows of job. Sources of more pixels than the threading
+// threshold (64 Mi by default) are filled in bands of rows, one band per
+// worker thread and one on the calling thread; the bytes are the same as on one
+// thread, since every reduced row is made from the source alone. Threads that
+// cannot be started leave their bands to the calling thread.
+void RunInBands(Loop loop, const Job& job);
+// For the tests: source pixels above which bands are used, the most threads to
+// use (0: one per hardware thread) and the fewest rows a band may have; gives
+// the values before.
+struct Threading {
+  std::uint64_t thresholdPixels;
+  unsigned maxThreads;
+  LONG leastRowsPerBand;
+};
+Threading SetThreading(Threading threading);
 
 // BuildGreyReduction with the loops of the given set (at most the widest this
 // CPU runs) instead of the widest, so that the tests can hold every set against

@@ -99,7 +99,7 @@ void ReduceAnyFactor(const Job& job) {
     const std::size_t endByte = std::size_t((inside + 7) >> 3);
     assert(std::size_t(end - first) <= kCountBytes && 8 * (endByte - firstByte) <= kCountBytes);
 
-    for (LONG j = 0; j < job.height; ++j) {
+    for (LONG j = job.firstRow; j < job.endRow; ++j) {
       std::memset(counts, 0, 8 * (endByte - firstByte));
       for (int i = 0; i < d; ++i) {
         const BYTE* row = SampleRow(job, j, i);
@@ -160,7 +160,7 @@ std::uint64_t BlockRowCount(const BYTE* row, std::int64_t x0, std::int64_t d, LO
 void ReduceWideBlocks(const Job& job) {
   const std::int64_t d = job.side;
   const std::int64_t H = job.sourceHeight;
-  for (LONG j = 0; j < job.height; ++j) {
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const std::int64_t y0 = BlockOrigin(job.factor, j);
     const std::int64_t rowsInside = std::clamp<std::int64_t>(H - 1 - y0, 0, d);  // rows y0 … H − 2
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
@@ -243,7 +243,7 @@ namespace {
 // The rows of the whole-number factors, a reduced row at a time.
 template <int D>
 void ReduceWholeFactor(const Job& job) {
-  for (LONG j = 0; j < job.height; ++j) {
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* rows[D];
     for (int i = 0; i < D; ++i) rows[i] = SampleRow(job, j, i);
     BYTE* out = job.pixels + static_cast<std::size_t>(j) * job.stride;

@@ -38,7 +38,7 @@ void ReduceIdentity(const Job& job) {
   }
   const __m128i flip = _mm_set1_epi8(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
-  for (LONG j = 0; j < job.height; ++j) {
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* row = SampleRow(job, j, 0);
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
     std::size_t b = 0;
@@ -62,7 +62,7 @@ void ReduceHalf(const Job& job) {
   const __m128i lowNibble = _mm_set1_epi8(15);
   const __m128i flip = _mm_set1_epi8(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
-  for (LONG j = 0; j < job.height; ++j) {
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* rows[2] = {SampleRow(job, j, 0), SampleRow(job, j, 1)};
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
     std::size_t b = 0;
@@ -100,7 +100,7 @@ void ReduceQuarter(const Job& job) {
   const __m128i lowNibble = _mm_set1_epi8(15);
   const __m128i flip = _mm_set1_epi8(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
-  for (LONG j = 0; j < job.height; ++j) {
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* rows[4];
     for (int i = 0; i < 4; ++i) rows[i] = SampleRow(job, j, i);
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
