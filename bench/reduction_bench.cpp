@@ -5,6 +5,8 @@
 //   twin/<text>     the traffic twin: the same allocation, every source byte
 //                   read once, the whole block written once
 //   literal/<text>  the same allocation and the literal bit-by-bit loop
+//   threads/<text>  reduce on four threads, which pages of this size do not
+//                   use: whether they would pay (run it unpinned)
 // and the first two for two more pages: white0/… the same page stored with
 // white as index 0 (the table says so, every bit inverted), and w4963/… a page
 // 3 pixels wider, whose rows end inside a byte, on random pad bits.
@@ -26,6 +28,7 @@
 
 #include "bench/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
+#include "document/GreyReductionKernels.h"
 #include "framework/win32/GlobalMemory.h"
 
 namespace {
@@ -176,10 +179,12 @@ const Page& ThePage(int kind) {
 // Plan, allocate, lock, build, unlock, free: ReduceImage's work on its blocks.
 // kind: 0 BuildGreyReduction, 1 the traffic twin (the least any reduction must
 // do: read the source once and fill a fresh block of the reduction's size),
-// 2 the literal loop.
+// 2 the literal loop, 3 BuildGreyReduction on four threads.
 void ReduceWith(benchmark::State& state, int pageKind, double f, int kind) {
   const Page& page = ThePage(pageKind);
   const std::size_t sourceBytes = std::size_t(page.stride()) * Page::kHeight;
+  grey_reduction::Threading saved{};
+  if (kind == 3) saved = grey_reduction::SetThreading({0, 4, 16});
   for (auto _ : state) {
     GreyReductionLayout layout;
     if (!PlanGreyReduction(page.width(), Page::kHeight, f, &layout)) {
@@ -192,7 +197,7 @@ void ReduceWith(benchmark::State& state, int pageKind, double f, int kind) {
       state.SkipWithError("no memory");
       break;
     }
-    if (kind == 0) {
+    if (kind == 0 || kind == 3) {
       BuildGreyReduction(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout, block,
                          page.white());
     } else if (kind == 1) {
@@ -212,9 +217,10 @@ void ReduceWith(benchmark::State& state, int pageKind, double f, int kind) {
     GlobalUnlock(hBlock);
     GlobalFree(hBlock);
   }
+  if (kind == 3) grey_reduction::SetThreading(saved);
 }
 
-constexpr const char* kKinds[] = {"reduce/", "twin/", "literal/"};
+constexpr const char* kKinds[] = {"reduce/", "twin/", "literal/", "threads/"};
 
 std::string Name(int pageKind, int kind, const char* text) {
   return std::string(kPagePrefixes[pageKind]) + kKinds[kind] + text;
@@ -234,13 +240,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-6s %12s %10s %12s %14s %16s\n", "text", "reduce ms", "twin ms", "literal ms", "reduce/twin",
-                "literal/reduce");
+    std::printf("\n%-6s %12s %10s %12s %14s %16s %12s %16s\n", "text", "reduce ms", "twin ms", "literal ms",
+                "reduce/twin", "literal/reduce", "threads ms", "threads/twin");
     for (const ZoomText& zoom : kZoomTexts) {
       const double reduce = Find(Name(kA4, 0, zoom.text)), twin = Find(Name(kA4, 1, zoom.text)),
-                   literal = Find(Name(kA4, 2, zoom.text));
-      std::printf("%-6s %12.3f %10.3f %12.2f %14.2f %16.1f\n", zoom.text, reduce, twin, literal,
-                  twin > 0 ? reduce / twin : 0.0, reduce > 0 ? literal / reduce : 0.0);
+                   literal = Find(Name(kA4, 2, zoom.text)), one = Find(Name(kA4, 3, zoom.text));
+      std::printf("%-6s %12.3f %10.3f %12.2f %14.2f %16.1f %12.3f %16.2f\n", zoom.text, reduce, twin, literal,
+                  twin > 0 ? reduce / twin : 0.0, reduce > 0 ? literal / reduce : 0.0, one,
+                  twin > 0 ? one / twin : 0.0);
     }
     for (int pageKind : {kWhiteAtZero, kOddWidth}) {
       std::printf("\n%-6s %14s %10s %14s %18s\n", "text", (std::string(kPagePrefixes[pageKind]) + "reduce").c_str(),
@@ -296,8 +303,8 @@ int main(int argc, char** argv) {
   std::printf("fast == literal, byte for byte, at all eight texts on every page\n");
 
   for (int pageKind = 0; pageKind < kPageKinds; ++pageKind)
-    for (int kind = 0; kind < 3; ++kind) {
-      if (kind == 2 && pageKind != kA4) continue;
+    for (int kind = 0; kind < 4; ++kind) {
+      if (kind >= 2 && pageKind != kA4) continue;
       for (const ZoomText& zoom : kZoomTexts)
         benchmark::RegisterBenchmark(Name(pageKind, kind, zoom.text).c_str(), ReduceWith, pageKind,
                                      100.0 / zoom.percent, kind)

@@ -1,6 +1,8 @@
-// Huge pictures are reduced by several threads, each over a band of reduced
+// Large pictures are reduced by several threads, each over a band of reduced
 // rows: one core fills a 40000 × 40000 page's "100%" copy at the speed it
-// writes memory, all of them several times faster.
+// writes memory, all of them several times faster. A 600-dpi A4 page (35 Mpx)
+// stays on one thread: it takes 0.3 to 2.5 ms there, and on a busy machine
+// threads that wait for a core lose more than they share.
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -12,9 +14,10 @@
 namespace grey_reduction {
 namespace {
 
-// Below this a page reduces within a few milliseconds on one thread (a 600-dpi
-// A4 page has 35 Mpx), and starting threads would cost a good share of that.
 constexpr std::uint64_t kDefaultThresholdPixels = std::uint64_t(64) << 20;
+// One thread for every so many source pixels, up to one per hardware thread:
+// eight just above the threshold, all of them for the 40000² page.
+constexpr std::uint64_t kPixelsPerThread = std::uint64_t(8) << 20;
 // Bands narrower than this are not worth a thread.
 constexpr LONG kLeastRowsPerBand = 16;
 
@@ -37,6 +40,8 @@ void RunInBands(Loop loop, const Job& job) {
   const LONG rows = job.endRow - job.firstRow;
   unsigned threads = maxThreads.load();
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (thresholdPixels.load() >= kDefaultThresholdPixels)
+    threads = unsigned(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(1, pixels / kPixelsPerThread)));
   // Threads only for sources that take tens of milliseconds on one core, and
   // for bands of some rows.
   threads = unsigned(std::min<LONG>(LONG(std::min(threads, 64u)), std::max<LONG>(1, rows / leastRowsPerBand)));

@@ -131,7 +131,8 @@ bool CpuHasAvx2();
 
 // Runs loop over the rows of job. Sources of more pixels than the threading
 // threshold (64 Mi by default) are filled in bands of rows, one band per
-// worker thread and one on the calling thread; the bytes are the same as on one
+// worker thread (one for every 8 Mi source pixels, at most one per hardware
+// thread) and one on the calling thread; the bytes are the same as on one
 // thread, since every reduced row is made from the source alone. Threads that
 // cannot be started leave their bands to the calling thread.
 void RunInBands(Loop loop, const Job& job);
