@@ -42,6 +42,7 @@
 #include "framework/qt/QtTesting.h"
 #include "resources/resource.h"
 #include "shell/Vistrel.h"
+#include "tests/support/ZoomTexts.h"
 #include "framework/win32/GlobalMemory.h"
 #include "toolkit/PackedDib.h"
 
@@ -235,7 +236,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  for (const char* text : {"100%", "90%", "85%", "75%", "65%", "50%", "35%", "25%", "33%"}) {
+  // Every text of the list, then a typed one.
+  std::vector<const char*> texts;
+  for (const ZoomText& zoom : kZoomTexts) texts.push_back(zoom.text);
+  texts.push_back("33%");
+  for (const char* text : texts) {
     for (bool loop : {false, true}) {
       const std::string name = std::string("ZoomRequest/") + text + (loop ? "/event_loop" : "/repaint");
       benchmark::RegisterBenchmark(name.c_str(), [text = std::string(text), loop](benchmark::State& s) {

@@ -30,15 +30,9 @@
 #include "document/GreyReduction.h"
 #include "document/GreyReductionKernels.h"
 #include "framework/win32/GlobalMemory.h"
+#include "tests/support/ZoomTexts.h"
 
 namespace {
-
-struct ZoomText {
-  const char* text;
-  double percent;
-};
-constexpr ZoomText kZoomTexts[] = {{"100%", 100}, {"90%", 90}, {"85%", 85}, {"75%", 75},
-                                   {"65%", 65},   {"50%", 50}, {"35%", 35}, {"25%", 25}};
 
 // A monochrome page as the document holds it: 40-byte header, two-entry
 // colour table, bottom-up rows. Set bits are white paper, clear bits ink;

@@ -46,6 +46,8 @@
 #include "framework/core/Testing.h"
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GlobalMemory.h"
+#include "tests/support/DocumentDouble.h"
+#include "tests/support/ZoomTexts.h"
 #include "tests/unit/scale/SparseBitmapFile.h"
 #include "toolkit/PackedDib.h"
 
@@ -54,16 +56,14 @@ namespace {
 constexpr std::uint32_t kScanSide = 40000;
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
-constexpr double kPercentages[] = {100, 90, 85, 75, 65, 50, 35, 25};
 constexpr double kMiB = 1024.0 * 1024.0;
 
-class BenchDoc : public CVistrelDoc {
- public:
-  BenchDoc() = default;
-  ~BenchDoc() override { DeleteContents(); }
-  HPACKEDDIB Source() const { return m_hSourceDib; }
-  HPACKEDDIB Reduced() const { return m_hReducedDib; }
-};
+using BenchDoc = DocumentDouble;
+
+// One run per text of the zoom box's list, by its percentage.
+void EveryZoomText(benchmark::internal::Benchmark* b) {
+  for (const ZoomText& zoom : kZoomTexts) b->Arg(std::int64_t(zoom.percent));
+}
 
 // A private folder with the sparse files, removed at exit.
 class Files {
@@ -172,7 +172,7 @@ void BM_ZoomLargeScan(benchmark::State& state) {
 }
 BENCHMARK(BM_ZoomLargeScan)
     ->ArgName("percent")
-    ->Arg(100)->Arg(90)->Arg(85)->Arg(75)->Arg(65)->Arg(50)->Arg(35)->Arg(25)
+    ->Apply(EveryZoomText)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
@@ -242,7 +242,7 @@ void BM_PeakMemoryLargeScan(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemoryLargeScan)
     ->ArgName("percent")
-    ->Arg(100)->Arg(90)->Arg(85)->Arg(75)->Arg(65)->Arg(50)->Arg(35)->Arg(25)
+    ->Apply(EveryZoomText)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

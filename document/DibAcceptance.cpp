@@ -5,6 +5,7 @@
 
 #include "document/DibRows.h"
 #include "framework/win32/GlobalMemory.h"
+#include "toolkit/DibHeaderKinds.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ constexpr std::uint64_t kLargestContent = 0xFFFFFFFFu - kFileHeaderSize;
 // forms with the colour masks inside, the 64-byte OS/2 2.x header, and the
 // version 4 and 5 headers that ImageMagick and GIMP write.
 bool IsLongInfoHeaderSize(DWORD size) {
-  return size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
+  const DibHeaderKind* kind = FindDibHeaderKind(size);
+  return kind && kind->opensWithInfoHeader && kind->size > kInfoHeaderSize;
 }
 
 // Rows of a 40-byte header block: checks and in-place normalisation. The
@@ -133,13 +135,19 @@ DibProblem AcceptCoreHeader(HPACKEDDIB* phDib, std::size_t contentSize) {
   return DibProblem::None;
 }
 
-}  // namespace
-
+// The bytes of a block made by ReadPackedDibFile that came from the file: the
+// block is as long as the whole file, so its last 14 bytes are not content.
 std::size_t PackedDibContentSize(HPACKEDDIB hDib) {
   const std::size_t size = GlobalSize(hDib);
   return size > kFileHeaderSize ? size - kFileHeaderSize : 0;
 }
 
+// Step 1 of KeepMonochromeDib, before the colour count is taken: a longer info
+// header becomes the 40-byte form and *contentSize shrinks by the bytes
+// dropped; any other block is left as it is. HeaderIncomplete when a longer
+// info header does not fit in *contentSize, or when the count fields of a
+// 40-byte header lie past the end of the block (the reader's blocks are 14
+// bytes longer than *contentSize).
 DibProblem ShortenLongInfoHeader(LPSTR lpDib, std::size_t* contentSize) {
   if (!lpDib || !contentSize) return DibProblem::HeaderIncomplete;
   // The reader's blocks have 14 spare zero bytes, so the size field is inside
@@ -163,8 +171,8 @@ DibProblem ShortenLongInfoHeader(LPSTR lpDib, std::size_t* contentSize) {
   return DibProblem::None;
 }
 
+// Step 3 of KeepMonochromeDib, once the colour count is 2.
 DibProblem AcceptMonochromeDib(HPACKEDDIB* phDib, std::size_t contentSize) {
-  if (!phDib || !*phDib) return DibProblem::OutOfMemory;
   LPSTR lpDib = static_cast<LPSTR>(GlobalLock(*phDib));
   if (!lpDib) return DibProblem::OutOfMemory;
   const DWORD headerSize = ReadField<DWORD>(lpDib);
@@ -182,4 +190,35 @@ DibProblem AcceptMonochromeDib(HPACKEDDIB* phDib, std::size_t contentSize) {
   GlobalUnlock(*phDib);
   if (headerSize == kCoreHeaderSize) return AcceptCoreHeader(phDib, contentSize);
   return DibProblem::UnknownHeaderKind;
+}
+
+}  // namespace
+
+DibProblem KeepMonochromeDib(HPACKEDDIB* phDib) {
+  // Nothing was read, which says nothing about memory: a lock that gives no
+  // address is taken like a null handle, as every toolkit operation takes it.
+  if (!phDib || !*phDib) return DibProblem::NoPicture;
+  std::size_t contentSize = PackedDibContentSize(*phDib);
+  LPSTR lpDib = static_cast<LPSTR>(GlobalLock(*phDib));
+  if (!lpDib) return DibProblem::NoPicture;
+  const DibProblem headerProblem = ShortenLongInfoHeader(lpDib, &contentSize);
+  const WORD colorCount = headerProblem == DibProblem::None ? PackedDibColorCount(lpDib) : 0;
+  GlobalUnlock(*phDib);
+  if (headerProblem != DibProblem::None) return headerProblem;
+  if (colorCount != 2) return DibProblem::NotMonochrome;
+  // A two-colour picture is kept only in the form that the reduction, the
+  // drawing and the view can read without leaving its block.
+  return AcceptMonochromeDib(phDib, contentSize);
+}
+
+DibProblem DibProblemOfFile(PackedDibFileProblem problem) {
+  switch (problem) {
+    case PackedDibFileProblem::None: return DibProblem::None;
+    case PackedDibFileProblem::Empty: return DibProblem::FileEmpty;
+    case PackedDibFileProblem::NoFileHeader: return DibProblem::FileTooShort;
+    case PackedDibFileProblem::NotBitmapFile: return DibProblem::NotBmpFile;
+    case PackedDibFileProblem::LengthMismatch: return DibProblem::FileNotReadWhole;
+    case PackedDibFileProblem::OutOfMemory: return DibProblem::OutOfMemory;
+  }
+  return DibProblem::NoPicture;
 }

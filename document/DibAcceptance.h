@@ -14,6 +14,14 @@
 // Why a picture is not kept; None when it is.
 enum class DibProblem {
   None,
+  // The file is no .bmp file at all (told by the reader):
+  FileEmpty,
+  FileTooShort,        // shorter than a .bmp file's 14-byte header
+  NotBmpFile,          // it does not begin with "BM"
+  FileNotReadWhole,    // the reads did not deliver the file's length
+  // The picture in it:
+  NoPicture,           // no block to look at: a null handle, or one that cannot be locked
+  NotMonochrome,       // a colour count other than 2
   HeaderIncomplete,    // the file ends inside the header
   UnknownHeaderKind,   // a header size this program does not read
   DirectColours,       // 16, 24 or 32 bits per pixel: colours, not palette indexes
@@ -27,27 +35,24 @@ enum class DibProblem {
   OutOfMemory,
 };
 
-// The bytes of a block made by ReadPackedDibFile that came from the file: the
-// block is as long as the whole file, so its last 14 bytes are not content.
-std::size_t PackedDibContentSize(HPACKEDDIB hDib);
+// The one step between reading a picture and keeping it. *phDib is a block
+// made by ReadPackedDibFile: as long as the whole file, so its last 14 bytes
+// are no content. In this order:
+//  1. A header of one of the longer info kinds (DibHeaderKinds.h: 52 to 124
+//     bytes, opening with a BITMAPINFOHEADER) becomes the 40-byte form in place:
+//     the colour table and the rows move up behind its first 40 bytes. The
+//     toolkit reads every header size but 40 with the core layout, so without
+//     this a monochrome file written by today's tools would count 0 colours.
+//  2. The colour count (PackedDibColorCount) must be exactly 2: NotMonochrome
+//     otherwise.
+//  3. The picture is checked and brought into the kept form: a 12-byte core
+//     header is rewritten as the 40-byte form (into a new block: the handle
+//     changes and the old block is freed), rows stored top-down (negative
+//     height) are turned bottom-up in place, and a 4- or 8-bit picture is packed
+//     to 1 bit per pixel in place (index 1 set, index 0 clear).
+// None when the picture may be kept. On a problem *phDib still holds a block
+// (unless it was NULL), the caller's to free; its content is then undefined.
+DibProblem KeepMonochromeDib(HPACKEDDIB* phDib);
 
-// Runs before the colour count is taken. A header of one of the longer info
-// kinds (52, 56, 64, 108 or 124 bytes, whose first 40 bytes are a
-// BITMAPINFOHEADER) becomes the 40-byte form: the colour table and the rows are
-// moved up behind its first 40 bytes, biSize becomes 40 and *contentSize
-// shrinks by the bytes dropped. The toolkit reads every header size but 40 with
-// the core layout, so without this a monochrome file written by today's tools
-// would give a colour count of 0. Any other block is left as it is.
-// HeaderIncomplete when a longer info header does not fit in *contentSize, or
-// when the count fields of a 40-byte header lie past the end of the block (the
-// reader's blocks are 14 bytes longer than *contentSize).
-DibProblem ShortenLongInfoHeader(LPSTR lpDib, std::size_t* contentSize);
-
-// Runs once the colour count is 2. Checks the picture and brings it into the
-// kept form: a 12-byte core header is rewritten as the 40-byte form (into a new
-// block: the handle changes and the old block is freed), rows stored top-down
-// (negative height) are turned bottom-up in place, and a 4- or 8-bit picture is
-// packed to 1 bit per pixel in place (index 1 set, index 0 clear). On a
-// problem *phDib still holds a block, the caller's to free; its content is then
-// undefined.
-DibProblem AcceptMonochromeDib(HPACKEDDIB* phDib, std::size_t contentSize);
+// Why ReadPackedDibFile gave no block, in the document's terms (None for None).
+DibProblem DibProblemOfFile(PackedDibFileProblem problem);

@@ -1,12 +1,24 @@
 #include "document/DibProblemMessage.h"
 
+#include "framework/core/App.h"
 
 namespace {
 
 const char* Reason(DibProblem problem) {
   switch (problem) {
     case DibProblem::None:
+    case DibProblem::NotMonochrome:  // a sentence of its own, below
       return nullptr;
+    case DibProblem::FileEmpty:
+      return "the file is empty";
+    case DibProblem::FileTooShort:
+      return "the file is too short to be a BMP picture";
+    case DibProblem::NotBmpFile:
+      return "it is not a BMP picture";
+    case DibProblem::FileNotReadWhole:
+      return "the file could not be read to its end (it may have changed while it was read)";
+    case DibProblem::NoPicture:
+      return "no picture was read from it";
     case DibProblem::HeaderIncomplete:
       return "the file is damaged (its header is incomplete)";
     case DibProblem::UnknownHeaderKind:
@@ -45,9 +57,14 @@ CString FileNameOfPath(const char* pathName) {
 }
 
 CString DibProblemMessage(DibProblem problem, const char* pathName) {
+  if (problem == DibProblem::NotMonochrome) return CString("Only monochrome bitmaps are supported");
   const char* reason = Reason(problem);
   if (!reason) return CString();
   CString text;
   text.Format("\"%s\" cannot be shown: %s.", FileNameOfPath(pathName).GetString(), reason);
   return text;
+}
+
+UINT DibProblemMessageStyle(DibProblem problem) {
+  return problem == DibProblem::NotMonochrome ? MB_OK : MB_OK | MB_ICONERROR;
 }

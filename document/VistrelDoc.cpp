@@ -51,34 +51,14 @@ BOOL CVistrelDoc::OnOpenDocument(LPCTSTR lpszPathName) {
   // Closed when this returns, on every path; an open or read error passes on
   // to the framework, which reports it.
   CFile file(lpszPathName, CFile::modeRead | CFile::shareDenyWrite);
-  m_hSourceDib = ReadPackedDibFile(file);
-  if (!m_hSourceDib) return FALSE;  // not a .bmp file: refused without a word
-
-  auto refuse = [this](const char* text, UINT type) {
+  PackedDibFileProblem fileProblem;
+  m_hSourceDib = ReadPackedDibFile(file, &fileProblem);
+  const DibProblem problem = m_hSourceDib ? KeepMonochromeDib(&m_hSourceDib) : DibProblemOfFile(fileProblem);
+  if (problem != DibProblem::None) {
     GlobalFree(m_hSourceDib);
     m_hSourceDib = NULL;
-    AfxMessageBox(text, type, 0);
+    AfxMessageBox(DibProblemMessage(problem, lpszPathName), DibProblemMessageStyle(problem), 0);
     return FALSE;
-  };
-
-  std::size_t contentSize = PackedDibContentSize(m_hSourceDib);
-  LPSTR lpDib = static_cast<LPSTR>(GlobalLock(m_hSourceDib));
-  if (!lpDib) return refuse(DibProblemMessage(DibProblem::OutOfMemory, lpszPathName), MB_OK | MB_ICONERROR);
-  // Headers longer than 40 bytes are read with the core layout by the
-  // toolkit; in the 40-byte form their colour count is read right.
-  const DibProblem headerProblem = ShortenLongInfoHeader(lpDib, &contentSize);
-  const WORD colorCount = headerProblem == DibProblem::None ? PackedDibColorCount(lpDib) : 0;
-  GlobalUnlock(m_hSourceDib);
-  if (headerProblem != DibProblem::None) {
-    return refuse(DibProblemMessage(headerProblem, lpszPathName), MB_OK | MB_ICONERROR);
-  }
-  if (colorCount != 2) return refuse("Only monochrome bitmaps are supported", MB_OK);
-
-  // A two-colour picture is kept only in the form that the reduction, the
-  // drawing and the view can read without leaving its block.
-  const DibProblem problem = AcceptMonochromeDib(&m_hSourceDib, contentSize);
-  if (problem != DibProblem::None) {
-    return refuse(DibProblemMessage(problem, lpszPathName), MB_OK | MB_ICONERROR);
   }
   return TRUE;
 }

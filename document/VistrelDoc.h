@@ -29,7 +29,8 @@ class CVistrelDoc : public CDocument {
   void DeleteContents() override;
   BOOL OnNewDocument() override;
   // Reads the .bmp file at lpszPathName and keeps it when it is a two-colour
-  // picture that can be shown; FALSE otherwise (the document is Empty then).
+  // picture that can be shown; FALSE otherwise (the document is Empty then),
+  // after a message box that says why.
   // File errors pass on to the caller as CFileException*.
   BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
   // Save As: writes the source picture as a .bmp file, replacing the file at

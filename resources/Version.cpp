@@ -13,10 +13,11 @@ constexpr DWORD VFT_APP = 0x1;
 
 // Only a build that carries the debug checks calls itself a debug build.
 #ifdef _DEBUG
-constexpr DWORD kFileFlags = VS_FF_DEBUG;
+constexpr bool kDebugBuild = true;
 #else
-constexpr DWORD kFileFlags = 0;
+constexpr bool kDebugBuild = false;
 #endif
+constexpr DWORD kFileFlags = kDebugBuild ? VS_FF_DEBUG : 0;
 
 const VersionStringResource kVersionStrings[] = {
     {"CompanyName", ""},

@@ -10,7 +10,7 @@ packages=(
   xvfb xdotool x11-utils x11-xserver-utils imagemagick
   fonts-dejavu-core
   clang libclang-rt-14-dev
-  desktop-file-utils dpkg-dev file
+  desktop-file-utils dpkg-dev file lintian appstream
 )
 
 missing=()

@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "framework/win32/GlobalMemory.h"
+#include "toolkit/DibHeaderKinds.h"
 
 namespace {
 
-constexpr DWORD kInfoHeaderSize = 40;
-
 // Fields are read byte-wise: a block's header need not be aligned for them.
-bool IsInfoHeader(const char* lpDib) { return ReadField<DWORD>(lpDib) == kInfoHeaderSize; }
+bool IsInfoHeader(const char* lpDib) { return QueriedLayout(ReadField<DWORD>(lpDib)) == DibHeaderLayout::Info; }
 
 WORD BitCount(const char* lpDib) {
   return IsInfoHeader(lpDib) ? ReadField<WORD>(lpDib + offsetof(BITMAPINFOHEADER, biBitCount))

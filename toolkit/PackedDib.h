@@ -15,8 +15,9 @@ class CPalette;
 // A handle to a global memory block that holds a packed bitmap; NULL is no picture.
 typedef HGLOBAL HPACKEDDIB;
 
-// ---- header queries (the block's header kind is told by its size field: 40 is
-// the info header, anything else is read with the 12-byte core layout) --------
+// ---- header queries (the block's header kind is told by its size field, see
+// DibHeaderKinds.h: 40 is the info header, anything else is read with the
+// 12-byte core layout) ---------------------------------------------------------
 // Width and height are the info header's signed fields as stored, or the core
 // header's 16-bit fields widened without sign; the colour count and the table
 // size are 16 bits wide (the size wraps above 16383 entries). A null address
@@ -37,6 +38,18 @@ HGLOBAL DuplicateGlobalBlock(HGLOBAL hMem);
 // then 14 zero bytes; the bitmap header is not checked. File errors pass to the
 // caller as CFileException*, with nothing left allocated.
 HPACKEDDIB ReadPackedDibFile(CFile& file);
+// Why the reader refused a file.
+enum class PackedDibFileProblem {
+  None,            // read: the block is the caller's
+  Empty,           // not one byte
+  NoFileHeader,    // shorter than the 14-byte file header
+  NotBitmapFile,   // the first two bytes are not "BM"
+  LengthMismatch,  // the reads did not deliver the length the length query reported
+  OutOfMemory,     // no block for the content
+};
+// The same reader, also saying why it gave NULL: *pProblem is None with a block,
+// the reason without one.
+HPACKEDDIB ReadPackedDibFile(CFile& file, PackedDibFileProblem* pProblem);
 // 1 when written; 0 when the block is refused (a header size other than 40, or
 // a header that describes more bytes than the block holds) and nothing is
 // written. Stores the computed pixel data size into biSizeImage, except for
@@ -52,5 +65,9 @@ BOOL CreatePackedDibPalette(HPACKEDDIB hDib, CPalette* pPal);
 
 // ---- rotation --------------------------------------------------------------
 // A new fixed block with the picture turned by fAngle radians (counterclockwise
-// on screen) about its lower-left corner, or NULL.
+// on screen) about its lower-left corner, or NULL. lpDib is the locked address
+// of a global memory block; its header is read with the 40-byte layout
+// whatever its size field says (a 12-byte core header is refused), and the
+// source is refused when its table or rows would run past the end of that
+// block, or when the address lies in no block at all.
 HGLOBAL RotatePackedDib(LPSTR lpDib, float fAngle, COLORREF clrFill);

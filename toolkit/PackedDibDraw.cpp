@@ -6,6 +6,7 @@
 #include "framework/core/Palette.h"
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GlobalMemory.h"
+#include "toolkit/DibHeaderKinds.h"
 #include "toolkit/PackedDib.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr WORD kPaletteVersion = 0x300;
 LONG RectWidth(const RECT& rect) { return LONG(DWORD(rect.right) - DWORD(rect.left)); }
 LONG RectHeight(const RECT& rect) { return LONG(DWORD(rect.bottom) - DWORD(rect.top)); }
 
-bool IsInfoHeader(LPSTR lpDib) { return ReadField<DWORD>(lpDib) == sizeof(BITMAPINFOHEADER); }
+bool IsInfoHeader(LPSTR lpDib) { return QueriedLayout(ReadField<DWORD>(lpDib)) == DibHeaderLayout::Info; }
 
 // The header of either kind lies inside the block, so the queries may read it.
 bool HeaderFits(HGLOBAL hDib, LPSTR lpDib) {
@@ -67,11 +68,12 @@ int DrawPackedDib(HDC hDC, LPRECT lpDCRect, HPACKEDDIB hDib, LPRECT lpDIBRect, C
   const bool oneToOne = srcWidth == destWidth && srcHeight == destHeight;
 
   const DWORD height = HeaderFits(hDib, lpDib) ? PackedDibHeight(lpDib) : 0;
-  // The one-to-one call names every row of the picture as its scan lines. Only
-  // the low 16 bits of the height would leave a picture of 65536 rows or more
+  // Either call may read any row of the picture, so every row must lie in the
+  // block. The one-to-one call names all of them as its scan lines: only the
+  // low 16 bits of the height would leave a picture of 65536 rows or more
   // painted in part (of 70000 rows only the bottom 4464) or not at all.
   const DWORD scanLines = height;
-  if (!DrawingFitsBlock(hDib, lpDib, oneToOne ? scanLines : height)) {
+  if (!DrawingFitsBlock(hDib, lpDib, height)) {
     GlobalUnlock(hDib);
     return 0;
   }

@@ -6,6 +6,7 @@
 
 #include "framework/core/File.h"
 #include "framework/win32/GlobalMemory.h"
+#include "toolkit/DibHeaderKinds.h"
 #include "toolkit/PackedDib.h"
 
 // The records are read and written as they lie in memory.
@@ -19,22 +20,40 @@ constexpr DWORD kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
 }  // namespace
 
 HPACKEDDIB ReadPackedDibFile(CFile& file) {
+  PackedDibFileProblem problem;
+  return ReadPackedDibFile(file, &problem);
+}
+
+HPACKEDDIB ReadPackedDibFile(CFile& file, PackedDibFileProblem* pProblem) {
+  PackedDibFileProblem ignored;
+  PackedDibFileProblem& problem = pProblem ? *pProblem : ignored;
+  problem = PackedDibFileProblem::None;
   const DWORD fileLength = file.GetLength();
 
   BITMAPFILEHEADER header;
-  if (file.Read(&header, kFileHeaderSize) != kFileHeaderSize) return NULL;
-  if (header.bfType != DIB_HEADER_MARKER) return NULL;
+  const UINT headerRead = file.Read(&header, kFileHeaderSize);
+  if (headerRead != kFileHeaderSize) {
+    problem = headerRead == 0 ? PackedDibFileProblem::Empty : PackedDibFileProblem::NoFileHeader;
+    return NULL;
+  }
+  if (header.bfType != DIB_HEADER_MARKER) {
+    problem = PackedDibFileProblem::NotBitmapFile;
+    return NULL;
+  }
   // A length below the 14 bytes just read means the file changed (or its
   // length was misreported) since the query; L - 14 would wrap.
-  if (fileLength < kFileHeaderSize) return NULL;
+  if (fileLength < kFileHeaderSize) {
+    problem = PackedDibFileProblem::LengthMismatch;
+    return NULL;
+  }
 
   // The block is as long as the whole file: the content from its first byte
   // on, then 14 bytes that stay 0.
   HPACKEDDIB hDib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, fileLength);
-  if (!hDib) return NULL;
-  void* lpDib = GlobalLock(hDib);
+  void* lpDib = hDib ? GlobalLock(hDib) : nullptr;
   if (!lpDib) {
-    GlobalFree(hDib);
+    if (hDib) GlobalFree(hDib);
+    problem = PackedDibFileProblem::OutOfMemory;
     return NULL;
   }
   const UINT contentSize = fileLength - kFileHeaderSize;
@@ -50,6 +69,7 @@ HPACKEDDIB ReadPackedDibFile(CFile& file) {
   GlobalUnlock(hDib);
   if (delivered != contentSize) {
     GlobalFree(hDib);
+    problem = PackedDibFileProblem::LengthMismatch;
     return NULL;
   }
   return hDib;
@@ -60,7 +80,9 @@ BOOL WritePackedDibFile(HPACKEDDIB hDib, CFile& file) {
   auto* lpDib = static_cast<LPSTR>(GlobalLock(hDib));
   if (!lpDib) return 0;
   const std::size_t blockSize = GlobalSize(hDib);
-  if (blockSize < kInfoHeaderSize || ReadField<DWORD>(lpDib) != kInfoHeaderSize) {
+  // Only the header the queries read with the info layout is written: the
+  // file header's offsets are computed from it.
+  if (blockSize < kInfoHeaderSize || QueriedLayout(ReadField<DWORD>(lpDib)) != DibHeaderLayout::Info) {
     GlobalUnlock(hDib);
     return 0;
   }

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "framework/win32/GlobalMemory.h"
+#include "toolkit/DibHeaderKinds.h"
 #include "toolkit/PackedDib.h"
 
 namespace {
@@ -42,8 +43,9 @@ unsigned FillIndex(const BYTE* table, std::uint64_t entries, unsigned bitCount, 
   return 0;
 }
 
-// The one pixel copy of each depth. Visit(k, srcX) is called for a covered
-// destination column, Uncovered(k) for one no source pixel reaches.
+// The one pixel copy of each depth: Visit(to, k, from, x) copies source pixel x
+// of a row into destination pixel k of a row. MapPixels calls it for covered
+// pixels only; uncovered ones keep the area fill or get the pixel fill there.
 struct Copy1 {
   static void Visit(BYTE* to, std::int64_t k, const BYTE* from, std::int64_t x) {
     const BYTE mask = BYTE(0x80u >> (k & 7));
@@ -106,11 +108,19 @@ void MapPixels(const Mapping& m, const BYTE* srcBits, BYTE* dstBits, const BYTE*
 }  // namespace
 
 HGLOBAL RotatePackedDib(LPSTR lpDib, float fAngle, COLORREF clrFill) {
-  // Only the 40-byte info header is read; a block with the 12-byte core header
-  // lays its fields out differently and is refused.
   if (lpDib == NULL || !std::isfinite(fAngle)) return NULL;
   const auto* header = reinterpret_cast<const BYTE*>(lpDib);
-  if (ReadField<DWORD>(header) != sizeof(BITMAPINFOHEADER)) return NULL;
+  // The source is given as an address, so its header cannot be trusted to
+  // describe what lies there: the block that holds the address bounds every
+  // read below. An address in no block is no packed bitmap of this program.
+  GlobalBlockExtent block;
+  if (!FindGlobalBlockHolding(header, &block)) return NULL;
+  const std::uint64_t available = std::uint64_t(block.end - header);
+  if (available < sizeof(BITMAPINFOHEADER)) return NULL;
+  // Every header is read with the 40-byte layout, whatever its size field
+  // says, except the 12-byte core header, which that layout cannot describe.
+  const DibHeaderKind* kind = FindDibHeaderKind(ReadField<DWORD>(header));
+  if (kind != nullptr && !kind->opensWithInfoHeader) return NULL;
   const std::int64_t width = ReadField<LONG>(header + offsetof(BITMAPINFOHEADER, biWidth));
   const std::int64_t height = ReadField<LONG>(header + offsetof(BITMAPINFOHEADER, biHeight));
   const unsigned bitCount = ReadField<WORD>(header + offsetof(BITMAPINFOHEADER, biBitCount));
@@ -127,6 +137,11 @@ HGLOBAL RotatePackedDib(LPSTR lpDib, float fAngle, COLORREF clrFill) {
     entries = std::uint64_t(colorsUsed) + (compression == BI_BITFIELDS ? 3 : 0);
   }
   const std::uint64_t headerBytes = sizeof(BITMAPINFOHEADER) + 4 * entries;
+  // The table (and masks) and every source row lie inside the block. No pixel
+  // is read when the width or the height is 0 or less.
+  if (headerBytes > available) return NULL;
+  const std::uint64_t srcStride = width > 0 ? Stride(width, bitCount) : 0;
+  if (height > 0 && srcStride > (available - headerBytes) / std::uint64_t(height)) return NULL;
 
   const float cosA = float(std::cos(double(fAngle)));
   const float sinA = float(std::sin(double(fAngle)));
@@ -176,8 +191,7 @@ HGLOBAL RotatePackedDib(LPSTR lpDib, float fAngle, COLORREF clrFill) {
   }
   std::memset(dstBits, areaFill, std::size_t(imageSize));
 
-  const Mapping m{cosA,   sinA,   minX, minY, newWidth, newHeight,
-                  width,  height, width > 0 ? Stride(width, bitCount) : 0, dstStride};
+  const Mapping m{cosA, sinA, minX, minY, newWidth, newHeight, width, height, srcStride, dstStride};
   const BYTE r = GetRValue(clrFill);
   const BYTE g = GetGValue(clrFill);
   const BYTE b = GetBValue(clrFill);

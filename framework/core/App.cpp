@@ -305,6 +305,9 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
   if (const auto& handler = framework_testing::MessageBoxHandler()) return handler(text, nType);
   CWinApp* app = AfxGetApp();
   CString caption = app && app->m_pszAppName ? app->m_pszAppName : "";
+  // Debug builds also trace the text: a box's text is drawn, and nothing else
+  // outside the program (an end-to-end test) can read it.
+  TRACE("AfxMessageBox: %s\n", text.GetString());
   if (NativeBackend* backend = GetNativeBackend()) {
     CWnd* main = AfxGetMainWnd();
     return backend->MessageBox(main ? main->GetNative() : nullptr, text, caption, nType);

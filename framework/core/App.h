@@ -14,8 +14,8 @@
 #include "framework/core/RecentFileList.h"
 #include "framework/core/ResourceTypes.h"
 #include "framework/core/Settings.h"
+#include "framework/core/StandardIds.h"
 #include "framework/core/String.h"
-#include "resources/resource.h"
 
 class CWnd;
 class CException;
@@ -29,7 +29,7 @@ constexpr UINT MB_ICONERROR = 0x00000010;
 constexpr UINT MB_ICONQUESTION = 0x00000020;
 constexpr UINT MB_ICONWARNING = 0x00000030;
 constexpr UINT MB_ICONINFORMATION = 0x00000040;
-// IDOK and IDCANCEL come from resources/resource.h.
+// IDOK and IDCANCEL come from framework/core/StandardIds.h.
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 

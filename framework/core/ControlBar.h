@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "framework/core/StandardIds.h"
 #include "framework/core/Window.h"
-#include "resources/resource.h"
 
 class NativeToolBar;
 class NativeStatusBar;

@@ -1,6 +1,5 @@
 #include "framework/core/Diagnostics.h"
 
-#include <cstdarg>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -24,18 +23,6 @@ std::map<void*, Tag>& LiveTags() {
   return *tags;
 }
 
-std::string FormatV(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n < 0) return std::string();
-  std::string text(std::size_t(n) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, args);
-  text.resize(std::size_t(n));
-  return text;
-}
-
 #ifdef _DEBUG
 // A destructor function runs after all static destructors, so objects that the
 // application object deletes on its way out are not reported.
@@ -54,20 +41,6 @@ __attribute__((destructor)) void ReportTaggedLeaks() {
 #endif
 
 }  // namespace
-
-void SetTraceSink(TraceSink sink) {
-  TraceSink*& current = CurrentTraceSink();
-  delete current;
-  current = sink ? new TraceSink(std::move(sink)) : nullptr;
-}
-
-void Trace(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text = FormatV(format, args);
-  va_end(args);
-  TraceText(text);
-}
 
 void AssertFailed(const char* file, int line, const char* expression) {
   ++g_assertionFailures;

@@ -1,8 +1,8 @@
 // CDialog: a modal dialog run from a dialog template of the resource table.
 #pragma once
 
+#include "framework/core/StandardIds.h"
 #include "framework/core/Window.h"
-#include "resources/resource.h"
 
 class NativeDialog;
 

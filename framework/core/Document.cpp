@@ -1,17 +1,14 @@
 #include "framework/core/Document.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "framework/core/App.h"
 #include "framework/core/File.h"
+#include "framework/core/FileReplacement.h"
 #include "framework/core/FrameWnd.h"
+#include "framework/core/StandardIds.h"
 #include "framework/core/View.h"
-#include "resources/resource.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -46,52 +43,19 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName) {
   return TRUE;
 }
 
-namespace {
-
-// The permissions a replacement gets: the replaced file's, else the usual
-// ones for a new file.
-mode_t ModeForReplacement(const char* path) {
-  struct stat st {};
-  if (::stat(path, &st) == 0) return st.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-}  // namespace
-
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName) {
   if (lpszPathName == nullptr || *lpszPathName == '\0') return FALSE;
-  // The store goes into a new file beside the target, which replaces the
-  // target only once it is complete: the user's file is never left
-  // half-written.
-  std::string temp = std::string(lpszPathName) + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    int error = errno;
-    CFileException e(CFileException::OsErrorToCause(error), error, lpszPathName);
-    AfxMessageBox(e.GetErrorMessage(), MB_OK);
-    return FALSE;
-  }
-  ::fchmod(fd, ModeForReplacement(lpszPathName));
-  ::close(fd);
+  // The store goes into a new file that replaces the target only once it is
+  // complete: the user's file is never left half-written.
   try {
-    CFile file(temp.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive);
-    CArchive ar(&file, CArchive::store);
-    Serialize(ar);
-    file.Flush();
-    file.Close();
+    ReplaceFileContent(lpszPathName, [this](CFile& file) {
+      CArchive ar(&file, CArchive::store);
+      Serialize(ar);
+      return TRUE;
+    });
   } catch (CException* e) {
-    ::unlink(temp.c_str());
     AfxMessageBox(e->GetErrorMessage(), MB_OK);
     e->Delete();
-    return FALSE;
-  }
-  if (std::rename(temp.c_str(), lpszPathName) != 0) {
-    int error = errno;
-    ::unlink(temp.c_str());
-    CFileException e(CFileException::OsErrorToCause(error), error, lpszPathName);
-    AfxMessageBox(e.GetErrorMessage(), MB_OK);
     return FALSE;
   }
   SetModifiedFlag(FALSE);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "framework/core/FileErrorWords.h"
+
 // ---- CFileException ----------------------------------------------------------
 
 int CFileException::OsErrorToCause(int osError) {
@@ -49,43 +51,9 @@ int CFileException::OsErrorToCause(int osError) {
   }
 }
 
-namespace {
-
-const char* Reason(int cause, long osError) {
-  switch (cause) {
-    case CFileException::fileNotFound:
-      return "the file does not exist";
-    case CFileException::badPath:
-      return "the path is not valid";
-    case CFileException::accessDenied:
-      return osError == EISDIR ? "it is a folder, not a file" : "permission denied";
-    case CFileException::tooManyOpenFiles:
-      return "too many files are open";
-    case CFileException::sharingViolation:
-    case CFileException::lockViolation:
-      return "another program is using it";
-    case CFileException::diskFull:
-    case CFileException::directoryFull:
-      return "the disk is full";
-    case CFileException::invalidFile:
-      return osError == EFBIG || osError == EOVERFLOW ? "the file is too large (4 GB or more)"
-                                                      : "it is not a file that can be read";
-    case CFileException::badSeek:
-      return "the position in the file cannot be changed";
-    case CFileException::endOfFile:
-      return "the file ends too early";
-    case CFileException::removeCurrentDir:
-      return "it is the current folder";
-    default:
-      return nullptr;
-  }
-}
-
-}  // namespace
-
 CString CFileException::GetErrorMessage() const {
   CString name = m_strFileName.IsEmpty() ? CString("the file") : "\"" + m_strFileName + "\"";
-  const char* reason = Reason(m_cause, m_lOsError);
+  const char* reason = FileUseReason(m_cause, m_lOsError);
   CString text;
   if (!reason && (m_nOperation == reading || m_nOperation == writing)) {
     text.Format("A %s error occurred while %s %s.", m_nOperation == reading ? "read" : "write",
@@ -127,17 +95,30 @@ BOOL CFile::Open(const char* pszFileName, UINT nOpenFlags, CFileException* pErro
     if (pError) *pError = CFileException(CFileException::OsErrorToCause(osError), osError, pszFileName);
     return FALSE;
   };
+  auto failNotRegular = [&] {
+    if (pError) *pError = CFileException(CFileException::notRegularFile, -1, pszFileName);
+    return FALSE;
+  };
   if (!pszFileName || !*pszFileName) return fail(ENOENT);
 
   const UINT access = nOpenFlags & 0x3;
   const UINT share = nOpenFlags & 0x70;
   const bool writing = access == modeWrite || access == modeReadWrite;
-  int flags = O_CLOEXEC | (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
+  const bool reading = access != modeWrite;
+  // A pipe, socket or device is turned away before it is opened at all
+  // (opening some devices has effects of its own, a socket cannot be opened);
+  // the check after the open below holds should it be swapped in meanwhile.
+  struct stat st;
+  if (reading && ::stat(pszFileName, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    return failNotRegular();
+  }
+  int flags = O_CLOEXEC | O_NOCTTY | (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
   // O_TRUNC waits until the lock is held: a file that a cooperating program
   // is reading under deny-write must not be emptied by a refused open.
   if (nOpenFlags & modeCreate) flags |= O_CREAT;
-  // Non-blocking only for the open itself, so that a FIFO without a writer
-  // cannot hang the program; cleared again below.
+  if ((nOpenFlags & modeCreate) && (nOpenFlags & modeCreateNew)) flags |= O_EXCL;
+  // Non-blocking for the open itself, so that a FIFO without a writer cannot
+  // hang it; cleared again below for what is kept.
   int fd;
   do {
     fd = ::open(pszFileName, flags | O_NONBLOCK, 0666);
@@ -148,9 +129,12 @@ BOOL CFile::Open(const char* pszFileName, UINT nOpenFlags, CFileException* pErro
     ::close(fd);
     return fail(osError);
   };
-  struct stat st;
   if (::fstat(fd, &st) != 0) return refuse(errno);
   if (S_ISDIR(st.st_mode)) return refuse(EISDIR);
+  if (reading && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return failNotRegular();
+  }
   int fileFlags = ::fcntl(fd, F_GETFL);
   if (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) return refuse(errno);
 

@@ -34,6 +34,8 @@ class CFileException : public CException {
     lockViolation,
     diskFull,
     endOfFile,
+    // A pipe, a socket or a device where a file was to be read.
+    notRegularFile,
   };
 
   // What the file object was doing when the error arose; it picks the words of
@@ -67,6 +69,9 @@ class CFile {
     shareDenyRead = 0x0030,
     shareDenyNone = 0x0040,
     modeCreate = 0x1000,
+    // With modeCreate: the name must be free; an existing file, link or
+    // anything else of that name is not opened (EEXIST).
+    modeCreateNew = 0x10000,
   };
 
   CFile();
@@ -79,6 +84,12 @@ class CFile {
   // cooperating program is reading is not truncated under it; a program that
   // takes no lock is not stopped. A lock that is held elsewhere gives
   // sharingViolation. A directory is refused (accessDenied).
+  //
+  // Only regular files are opened for reading (modeRead, modeReadWrite): a
+  // pipe, a socket or a device, also one reached through a symbolic link, is
+  // refused (notRegularFile) before any byte is read, so that no read waits
+  // for a writer or never ends. A write-only open may name a device
+  // (/dev/null, /dev/full).
   CFile(const char* pszFileName, UINT nOpenFlags);
   virtual ~CFile();  // closes the file; errors at this point are not raised
   CFile(const CFile&) = delete;

@@ -6,8 +6,8 @@
 #include "framework/core/Native.h"
 #include "framework/core/RecentFileList.h"
 #include "framework/core/Resources.h"
+#include "framework/core/StandardIds.h"
 #include "framework/core/View.h"
-#include "resources/resource.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 

@@ -4,7 +4,7 @@
 #include "framework/core/Document.h"
 #include "framework/core/FrameWnd.h"
 #include "framework/core/Native.h"
-#include "resources/resource.h"
+#include "framework/core/StandardIds.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 

@@ -84,10 +84,13 @@ class CWnd : public CCmdTarget {
   // PreCreateWindow, the native window (when a backend is installed), the
   // parent's child list, then WM_CREATE → OnCreate; FALSE (and no window) when
   // PreCreateWindow refuses, the native cannot be made or OnCreate gives -1.
-  virtual BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
-                        const RECT& rect, CWnd* pParentWnd, UINT nID, void* lpParam = nullptr);
-  virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                      CWnd* pParentWnd, UINT nID, void* lpParam = nullptr);
+  // Not virtual: a window class adjusts its creation through PreCreateWindow,
+  // CreateNative and OnCreate, and a control's own Create (toolbar, status
+  // bar, combo box) takes other arguments beside these, not in their place.
+  BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                const RECT& rect, CWnd* pParentWnd, UINT nID, void* lpParam = nullptr);
+  BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+              CWnd* pParentWnd, UINT nID, void* lpParam = nullptr);
   virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
   // Children first, then WM_DESTROY, the native, the parent's list, and last
   // PostNcDestroy. Safe to call when the window does not exist.

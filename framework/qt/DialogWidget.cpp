@@ -10,9 +10,9 @@
 #include <QPushButton>
 
 #include "framework/core/Dialog.h"
+#include "framework/core/StandardIds.h"
 #include "framework/qt/IconLoader.h"
 #include "framework/qt/QtText.h"
-#include "resources/resource.h"
 
 namespace {
 

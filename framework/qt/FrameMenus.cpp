@@ -7,9 +7,9 @@
 #include <QMouseEvent>
 
 #include "framework/core/Diagnostics.h"
+#include "framework/core/StandardIds.h"
 #include "framework/qt/KeyMapping.h"
 #include "framework/qt/QtText.h"
-#include "resources/resource.h"
 
 namespace {
 

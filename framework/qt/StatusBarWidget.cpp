@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "framework/core/StandardIds.h"
 #include "framework/qt/LockKeys.h"
 #include "framework/qt/QtText.h"
-#include "resources/resource.h"
 
 namespace {
 

@@ -3,19 +3,22 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
-// Header-only use of the trace (see TraceText): this layer does not link
-// against framework/core.
-#include "framework/core/Diagnostics.h"
+#include "framework/win32/Trace.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -51,9 +54,23 @@ struct Block {
   unsigned lockCount;
 };
 
+// A mapping given back by GlobalFree (or faulted in ahead by PrepareBlock) and
+// kept for the next large block. Memory returned to the system can be slow to
+// fault in again once the machine has been idle for a few seconds (on virtual
+// machines the host takes the pages back); pages kept here stay resident.
+struct CachedMapping {
+  void* address;
+  std::size_t length;
+  bool clean;  // every byte is zero (fresh pages); a freed block's are not
+};
+
 struct Registry {
   std::mutex mutex;
   std::unordered_map<HGLOBAL, Block> blocks;
+  std::vector<CachedMapping> cache;  // oldest first
+  std::size_t cachedBytes = 0;
+  unsigned preparing = 0;  // PrepareBlock workers still running
+  std::condition_variable prepared;
   std::uintptr_t lastMovableSerial = 0;
   unsigned failCountdown = 0;
   bool failAll = false;
@@ -102,13 +119,18 @@ Block* FindBlock(Registry& registry, HGLOBAL hMem) {
   return it == registry.blocks.end() ? nullptr : &it->second;
 }
 
-// Fresh anonymous pages, aligned to a huge page so that the whole block can be
-// backed by them. Returns the block's address and its mapped length, or NULL.
-void* MapBlock(std::size_t size, std::size_t& length) {
-  if (size > SIZE_MAX - kMappedSlack - 3 * kHugePageSize) return nullptr;
-  // Whole huge pages: a tail of small pages would take a fault per 4 KiB, which
-  // for a block of a dozen huge pages costs as much again as the rest of it.
-  length = (size + kMappedSlack + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
+// The length mapped for a block of this size, 0 when it cannot be mapped.
+// Whole huge pages: a tail of small pages would take a fault per 4 KiB, which
+// for a block of a dozen huge pages costs as much again as the rest of it.
+std::size_t MappedLength(std::size_t size) {
+  if (size > SIZE_MAX - kMappedSlack - 3 * kHugePageSize) return 0;
+  return (size + kMappedSlack + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
+}
+
+// Fresh anonymous pages of the given length (from MappedLength), aligned to a
+// huge page so that the whole block can be backed by them; NULL when the
+// system has none.
+void* MapPages(std::size_t length) {
   const std::size_t reserved = length + kHugePageSize;
   void* base = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (base == MAP_FAILED) return nullptr;
@@ -119,20 +141,113 @@ void* MapBlock(std::size_t size, std::size_t& length) {
   if (begin + reserved > end) munmap(reinterpret_cast<void*>(end), begin + reserved - end);
   void* address = reinterpret_cast<void*>(start);
   madvise(address, length, MADV_HUGEPAGE);  // advice only: failure changes nothing
-#ifdef VISTREL_ASAN
-  ASAN_POISON_MEMORY_REGION(static_cast<char*>(address) + size, length - size);
-#endif
   return address;
 }
 
-void ReleaseStorage(const Block& block) {
-  if (block.length) {
+void UnmapPages(void* address, std::size_t length) {
 #ifdef VISTREL_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(block.address, block.length);
+  ASAN_UNPOISON_MEMORY_REGION(address, length);
 #endif
-    munmap(block.address, block.length);
+  munmap(address, length);
+}
+
+// ---- kept mappings ---------------------------------------------------------
+// The cache holds at most an eighth of the machine's memory (and 2 GiB): enough
+// for the reductions of a large page to reuse each other's pages, bounded so
+// that a viewer left open never sits on much of the machine.
+std::size_t CacheLimit() {
+  static const std::size_t limit = [] {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const std::size_t physical =
+        pages > 0 && pageSize > 0 ? std::size_t(pages) * std::size_t(pageSize) : 0;
+    return std::min(physical / 8, std::size_t(2) << 30);
+  }();
+  return limit;
+}
+
+// Drops the oldest kept mappings until the cache is within its limit. Called
+// with the registry locked.
+void TrimCache(Registry& registry) {
+  while (registry.cachedBytes > CacheLimit() && !registry.cache.empty()) {
+    const CachedMapping oldest = registry.cache.front();
+    registry.cache.erase(registry.cache.begin());
+    registry.cachedBytes -= oldest.length;
+    UnmapPages(oldest.address, oldest.length);
+  }
+}
+
+// Keeps a mapping for reuse. Nothing may reach its bytes any more: sanitizer
+// builds poison all of it, so a use after free is still caught. Called with
+// the registry locked.
+void KeepMapping(Registry& registry, const CachedMapping& mapping) {
+#ifdef VISTREL_ASAN
+  ASAN_POISON_MEMORY_REGION(mapping.address, mapping.length);
+#endif
+  try {
+    registry.cache.push_back(mapping);
+  } catch (const std::bad_alloc&) {
+    UnmapPages(mapping.address, mapping.length);
+    return;
+  }
+  registry.cachedBytes += mapping.length;
+  TrimCache(registry);
+}
+
+// The smallest kept mapping of at least `length` bytes, taken out of the
+// cache; {NULL} when none is large enough. A larger one is used whole rather
+// than cut down, so that the next large block finds it again. Called with the
+// registry locked.
+CachedMapping TakeMapping(Registry& registry, std::size_t length) {
+  auto best = registry.cache.end();
+  for (auto it = registry.cache.begin(); it != registry.cache.end(); ++it) {
+    if (it->length >= length && (best == registry.cache.end() || it->length < best->length)) {
+      best = it;
+    }
+  }
+  if (best == registry.cache.end()) return {nullptr, 0, false};
+  const CachedMapping mapping = *best;
+  registry.cache.erase(best);
+  registry.cachedBytes -= mapping.length;
+  return mapping;
+}
+
+// Storage for a mapped block of `size` bytes: a kept mapping when one is large
+// enough, else fresh pages. Runs without the registry's lock (zeroing a large
+// block takes a while), taking it only to reach the cache.
+void* AcquireMapping(Registry& registry, std::unique_lock<std::mutex>& lock, std::size_t size,
+                     bool zero, std::size_t& length) {
+  length = MappedLength(size);
+  if (length == 0) return nullptr;
+  const CachedMapping kept = TakeMapping(registry, length);
+  lock.unlock();
+  void* address = kept.address;
+  if (address) {
+    length = kept.length;
+#ifdef VISTREL_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(address, size);
+#endif
+    if (zero && !kept.clean) std::memset(address, 0, size);
   } else {
+    address = MapPages(length);
+  }
+#ifdef VISTREL_ASAN
+  if (address) ASAN_POISON_MEMORY_REGION(static_cast<char*>(address) + size, length - size);
+#endif
+  lock.lock();
+  return address;
+}
+
+// Called with the registry locked. A block freed while still locked is not
+// kept: whoever holds its address then faults on it instead of reading a
+// later block's bytes.
+void ReleaseStorage(Registry& registry, const Block& block) {
+  if (!block.length) {
     std::free(block.address);
+  } else if (block.lockCount != 0) {
+    UnmapPages(block.address, block.length);
+  } else {
+    KeepMapping(registry, {block.address, block.length, false});
   }
 }
 
@@ -154,7 +269,7 @@ __attribute__((destructor)) void ReportBlocksAtExit() {
 
 HGLOBAL GlobalAlloc(UINT uFlags, std::size_t dwBytes) {
   Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> guard(registry.mutex);
+  std::unique_lock<std::mutex> lock(registry.mutex);
   ++registry.allocationCount;
   if (registry.failAll) return NULL;
   if (registry.failCountdown != 0 && --registry.failCountdown == 0) return NULL;
@@ -165,7 +280,7 @@ HGLOBAL GlobalAlloc(UINT uFlags, std::size_t dwBytes) {
   // address of its own.
   Block block{nullptr, dwBytes, 0, movable, 0};
   if (dwBytes >= kMappedBlockSize) {
-    block.address = MapBlock(dwBytes, block.length);
+    block.address = AcquireMapping(registry, lock, dwBytes, zero, block.length);
   } else if (zero) {
     block.address = std::calloc(1, dwBytes ? dwBytes : 1);
   } else {
@@ -185,7 +300,7 @@ HGLOBAL GlobalAlloc(UINT uFlags, std::size_t dwBytes) {
   try {
     registry.blocks.emplace(handle, block);
   } catch (const std::bad_alloc&) {
-    ReleaseStorage(block);
+    ReleaseStorage(registry, block);
     return NULL;
   }
   return handle;
@@ -249,12 +364,87 @@ HGLOBAL GlobalFree(HGLOBAL hMem) {
     ++registry.misuseCount;
     TraceLine("GlobalFree: handle %p is still locked (%u lock(s))\n", hMem, it->second.lockCount);
   }
-  ReleaseStorage(it->second);
+  ReleaseStorage(registry, it->second);
   registry.blocks.erase(it);
   return NULL;
 }
 
+// ---- the block that holds an address -------------------------------------------------
+// A walk over every live block: few blocks are alive at once, and the one
+// caller (the rotation) runs once per picture, not per pixel.
+
+BOOL FindGlobalBlockHolding(const void* address, GlobalBlockExtent* pExtent) {
+  if (address == nullptr) return FALSE;
+  const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.mutex);
+  for (const auto& entry : registry.blocks) {
+    const Block& block = entry.second;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block.address);
+    const bool holds = block.size == 0 ? wanted == begin : wanted >= begin && wanted - begin < block.size;
+    if (!holds) continue;
+    if (pExtent) {
+      pExtent->begin = static_cast<const BYTE*>(block.address);
+      pExtent->end = pExtent->begin + block.size;
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
 namespace global_memory {
+
+void PrepareBlock(std::size_t bytes) {
+  constexpr std::size_t kLargestPrepared = std::size_t(256) << 20;
+  if (bytes < kMappedBlockSize || bytes > kLargestPrepared) return;
+  const std::size_t length = MappedLength(bytes);
+  Registry& registry = TheRegistry();
+  {
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    if (length > CacheLimit()) return;
+    for (const CachedMapping& kept : registry.cache) {
+      if (kept.length >= length) return;  // already at hand
+    }
+    ++registry.preparing;
+  }
+  auto prepare = [&registry, length] {
+    void* address = MapPages(length);
+    // Writing the zeros faults every page in now, on this thread, instead of
+    // during the first use; the pages stay zero, so that use clears nothing.
+    if (address) std::memset(address, 0, length);
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    if (address) KeepMapping(registry, {address, length, true});
+    --registry.preparing;
+    registry.prepared.notify_all();
+  };
+  try {
+    std::thread(prepare).detach();
+  } catch (const std::system_error&) {
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    --registry.preparing;  // no thread: the block is simply mapped when asked for
+    registry.prepared.notify_all();
+  }
+}
+
+void WaitForPreparedBlocks() {
+  Registry& registry = TheRegistry();
+  std::unique_lock<std::mutex> lock(registry.mutex);
+  registry.prepared.wait(lock, [&registry] { return registry.preparing == 0; });
+}
+
+std::size_t CachedMappingBytes() {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.mutex);
+  return registry.cachedBytes;
+}
+
+void DropCachedMappings() {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.mutex);
+  for (const CachedMapping& kept : registry.cache) UnmapPages(kept.address, kept.length);
+  registry.cache.clear();
+  registry.cachedBytes = 0;
+}
 
 void FailAllocation(unsigned n) {
   Registry& registry = TheRegistry();

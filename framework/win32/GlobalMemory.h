@@ -15,8 +15,12 @@
 // what may be read. Bad handles are refused with the failure value (and
 // counted, see MisuseCount), never followed. A free while locked still frees,
 // as the platform does. Movable handles are never reused. Blocks of 1 MiB and
-// more are mapped fresh from the system; sanitizer builds poison the bytes
-// after such a block so that a read past its end is caught there too.
+// more are mapped from the system; sanitizer builds poison the bytes after such
+// a block so that a read past its end is caught there too. Their pages are not
+// handed back at once when they are freed: a bounded number of freed mappings
+// is kept, resident, for the next large block (cleared where GMEM_ZEROINIT asks
+// for it), because pages returned to the system can be slow to fault in again
+// after a pause.
 #pragma once
 
 #include "framework/win32/WinTypes.h"
@@ -38,9 +42,30 @@ std::size_t GlobalSize(HGLOBAL hMem);
 // NULL on success; the handle back when it could not be freed.
 HGLOBAL GlobalFree(HGLOBAL hMem);
 
+// ---- the block that holds an address -----------------------------------------
+// For code given an address rather than a handle (the rotation): the bounds of
+// the live block whose bytes include `address`, locked or not, fixed or
+// movable. A 0-byte block holds its own address only, with begin == end.
+struct GlobalBlockExtent {
+  const BYTE* begin;  // the block's first byte
+  const BYTE* end;    // one past its last byte (begin + GlobalSize)
+};
+// TRUE and *pExtent filled in when a live block holds `address`; FALSE (and
+// *pExtent untouched) for NULL and for an address outside every block, a freed
+// block's included.
+BOOL FindGlobalBlockHolding(const void* address, GlobalBlockExtent* pExtent);
+
+namespace global_memory {
+
+// A hint: a block of about `bytes` bytes is likely to be asked for soon (the
+// largest reduction of a picture just opened). Maps and faults in its pages on
+// a thread of its own and keeps them for that allocation, so the allocation
+// finds them resident. Does nothing for small or very large sizes, or when
+// the kept mappings already hold one as large.
+void PrepareBlock(std::size_t bytes);
+
 // ---- test seams ------------------------------------------------------------
 // These change nothing unless a test calls them.
-namespace global_memory {
 
 // Makes the n-th allocation from now fail (1: the next one). 0 disarms.
 void FailAllocation(unsigned n);
@@ -56,5 +81,11 @@ unsigned LockCount(HGLOBAL hMem);
 // Discipline faults reported so far (free while locked, unlock without lock,
 // freed or unknown handle); each also went to the trace in debug builds.
 unsigned long MisuseCount();
+// Waits until every PrepareBlock has finished its work.
+void WaitForPreparedBlocks();
+// Bytes of freed (or prepared) mappings kept for reuse.
+std::size_t CachedMappingBytes();
+// Hands every kept mapping back to the system.
+void DropCachedMappings();
 
 }  // namespace global_memory

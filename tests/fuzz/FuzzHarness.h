@@ -23,6 +23,8 @@
 #include "framework/core/Testing.h"
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GlobalMemory.h"
+#include "tests/support/DocumentDouble.h"
+#include "tests/support/ZoomTexts.h"
 #include "toolkit/PackedDib.h"
 
 namespace fuzz {
@@ -35,22 +37,7 @@ inline void Require(bool condition, const char* what) {
   if (!condition) Broken(what);
 }
 
-// The document with its two fields in view. The framework calls
-// DeleteContents before it destroys a document; so does this destructor.
-class Doc : public CVistrelDoc {
- public:
-  Doc() = default;
-  ~Doc() override { DeleteContents(); }
-  HPACKEDDIB Source() const { return m_hSourceDib; }
-  HPACKEDDIB Reduced() const { return m_hReducedDib; }
-  void AdoptSource(HPACKEDDIB hDib) {
-    DeleteContents();
-    m_hSourceDib = hDib;
-  }
-};
-
-// The texts of the zoom box's list, as percentages.
-inline constexpr double kZoomPercentages[] = {100, 90, 85, 75, 65, 50, 35, 25};
+using Doc = ::DocumentDouble;
 
 // Message boxes are answered at once and counted.
 inline unsigned& MessageCount() {

@@ -137,6 +137,15 @@ def rotate_corpus():
     c["rle8"] = rotate_input(4, 4, 8, 0.7, 0, grey(256), pattern(16), compression=1)
     c["nan-angle"] = rotate_input(4, 4, 8, float("nan"), 0, grey(256), pattern(16))
     c["core-header"] = b"\x0d" + rotate_input(4, 4, 1, 0.3, 0)[1:]
+    # A size field that is neither 40 nor 12 (odd first byte: taken as it is).
+    c["size-field-125"] = b"\x7d" + rotate_input(16, 8, 1, 0.6, 0x00FFFFFF, grey(2), pattern(32))[1:]
+    # Headers that lie (byte 17: bit 0, the block is as long as the input; bit
+    # 1, biClrUsed taken whole): 65,538 colours in a 302-byte block, and 100
+    # rows where 10 fit.
+    c["lying-clrused-65538"] = rotate_input(8, 8, 1, 0.5, 0, grey(2), pattern(254), compression=0x300,
+                                            clr_used=65538)
+    c["lying-rows"] = rotate_input(8, 100, 1, 0.5, 0, grey(2), pattern(40), compression=0x100)
+    c["lying-table-8bit"] = rotate_input(4, 4, 8, 0.5, 0, grey(2), pattern(16), compression=0x100)
     return c
 
 

@@ -82,15 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!opened) {
       fuzz::Require(doc.Source() == NULL && doc.Reduced() == NULL, "failed open leaves the document Empty");
-      fuzz::Require(fuzz::MessageCount() <= 1, "at most one message for a refusal");
+      fuzz::Require(fuzz::MessageCount() == 1, "one message says why for every refusal");
     } else {
       fuzz::Require(doc.Source() != NULL && doc.Reduced() == NULL, "open keeps the source alone");
       fuzz::Require(fuzz::MessageCount() == 0, "no message for a kept picture");
       LONG width = 0, height = 0;
       CheckKeptForm(doc.Source(), &width, &height);
       fuzz::PaintBothCorners(doc.GetDisplayDib());
-      for (double percentage : fuzz::kZoomPercentages) {
-        const double f = 100.0 / percentage;
+      for (const double f : kZoomFactors) {
         doc.ReduceImage(f);
         fuzz::Require(doc.Reduced() != NULL, "every zoom text gives a reduction");
         CheckReduction(doc.Reduced(), width, height, f);

@@ -6,9 +6,16 @@
 // pixel rows (zeros where the input runs out). The header is taken as it is
 // except that the sizes are kept small (width and height modulo 181, so also
 // negative ones; bits per pixel modulo 40; biClrUsed modulo 300; compression
-// 0 to 7), and its size field is 40 unless the first byte is odd. The source
-// is a heap buffer exactly as long as the header says (colour table and rows),
-// so a read past it is caught.
+// 0 to 7), and its size field is 40 unless the first byte is odd.
+//
+// Byte 17 (above the compression's three bits) makes the header lie: with bit
+// 0 set the source's block is as long as the input's own bytes (40 header
+// bytes and what follows the fill colour) rather than as long as the header
+// says, and with bit 1 set biClrUsed is taken whole (and the block is the
+// input's), so the table it claims may run far past the block. A header that claims more than its block holds must
+// be refused. Otherwise the block is exactly as long as the header says. The
+// source is a fixed global block, so the rotation can find its end, and a read
+// past it is caught.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -61,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LONG height = LONG(std::int32_t(ReadField<DWORD>(header + 8)) % 181);
   const WORD bitCount = WORD(ReadField<WORD>(header + 14) % 40);
   const DWORD compression = ReadField<DWORD>(header + 16) & 7;
-  const DWORD colorsUsed = ReadField<DWORD>(header + 32) % 300;
+  // A whole biClrUsed may claim gigabytes: only a block sized by the input holds it.
+  const bool wholeColorsUsed = (header[17] & 2) != 0;
+  const bool blockFromInput = (header[17] & 1) != 0 || wholeColorsUsed;
+  const DWORD colorsUsed = wholeColorsUsed ? ReadField<DWORD>(header + 32) : ReadField<DWORD>(header + 32) % 300;
   WriteField<DWORD>(header + 0, headerSize);
   WriteField<LONG>(header + 4, width);
   WriteField<LONG>(header + 8, height);
@@ -84,19 +94,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t tableEnd = 40 + 4 * entries;
   const std::uint64_t sourceStride = Stride(width, bitCount);
   const std::uint64_t rows = height > 0 ? std::uint64_t(height) : 0;
-  const std::size_t sourceSize = std::size_t(tableEnd + sourceStride * rows);
-
-  std::unique_ptr<BYTE[]> source(new BYTE[sourceSize]);
-  std::memcpy(source.get(), header, 40);
+  const std::uint64_t described = tableEnd + sourceStride * rows;  // below 2^35
   const std::size_t rest = size > 48 ? size - 48 : 0;
+  const std::size_t sourceSize = blockFromInput ? 40 + rest : std::size_t(described);
+  const bool lies = described > sourceSize;
+
+  // A fixed block: its handle is its address, and nothing else is allocated
+  // for it, so the live count below holds with it.
+  struct FreeBlock {
+    void operator()(BYTE* p) const { GlobalFree(p); }
+  };
+  std::unique_ptr<BYTE, FreeBlock> source(static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, sourceSize)));
+  if (!source) return 0;
+  std::memcpy(source.get(), header, 40);
   const std::size_t copied = std::min(rest, sourceSize - 40);
   if (copied) std::memcpy(source.get() + 40, data + 48, copied);
   std::memset(source.get() + 40 + copied, 0, sourceSize - 40 - copied);
 
   const std::size_t liveBefore = global_memory::LiveBlockCount();
   HGLOBAL hTurned = RotatePackedDib(reinterpret_cast<LPSTR>(source.get()), angle, fill);
-  const bool refusedKind = headerSize != 40 || height < 0 || (compression != BI_RGB && compression != BI_BITFIELDS);
+  // Only the 12-byte core header is refused by its size field.
+  const bool refusedKind = headerSize == 12 || height < 0 || (compression != BI_RGB && compression != BI_BITFIELDS);
   if (refusedKind) fuzz::Require(hTurned == NULL, "a refused kind of source gives NULL");
+  if (lies) fuzz::Require(hTurned == NULL, "a header claiming more than its block holds gives NULL");
 
   if (hTurned) {
     fuzz::Require(global_memory::LiveBlockCount() == liveBefore + 1, "one block made");

@@ -181,11 +181,13 @@ Bytes DibBuilder::BuildFile() const {
 HGLOBAL DibBuilder::BuildBlock() const { return MakeBlock(Build()); }
 
 Bytes WithFileHeader(const Bytes& content, DWORD bfOffBits, DWORD bfSize, WORD bfType) {
-  Bytes out(14, 0);
+  // Sized first and filled by a copy: appending to the 14 bytes makes g++ 12
+  // at -O3 warn of a copy out of bounds that cannot happen.
+  Bytes out(14 + content.size(), 0);
   Put16(out, 0, bfType);
   Put32(out, 2, bfSize);
   Put32(out, 10, bfOffBits);
-  out.insert(out.end(), content.begin(), content.end());
+  std::copy(content.begin(), content.end(), out.begin() + 14);
   return out;
 }
 

@@ -49,7 +49,7 @@ TEST_F(ZoomBoxFocusTest, ClickIntoTheViewFiresOncePerLoss) {
 TEST_F(ZoomBoxFocusTest, TabOutOfTheBoxFiresOncePerLoss) {
   RunEventLoopFor(10);
   ASSERT_TRUE(ViewWidget()->hasFocus());
-  const auto pressTab = [this] {
+  const auto pressTab = [] {
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     RunEventLoopFor(10);

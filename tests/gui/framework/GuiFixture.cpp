@@ -40,44 +40,13 @@ void CheckerView::OnDraw(CDC* pDC) {
 
 // ---- the frame -------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(TestFrame, CFrameWnd)
+IMPLEMENT_DYNCREATE(TestFrame, CMainFrame)
 
-BEGIN_MESSAGE_MAP(TestFrame, CFrameWnd)
-  ON_WM_CREATE()
+BEGIN_MESSAGE_MAP(TestFrame, CMainFrame)
   ON_CBN_KILLFOCUS(IDC_ZOOM_BOX, OnZoomBoxKillFocus)
   ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
   ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
 END_MESSAGE_MAP()
-
-int TestFrame::OnCreate(LPCREATESTRUCT lpcs) {
-  if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
-  if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR) ||
-      !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
-    return -1;
-  m_wndToolBar.ModifyStyle(0, TBSTYLE_FLAT);
-  static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-  if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR) ||
-      !m_wndStatusBar.SetIndicators(indicators, 4))
-    return -1;
-  m_wndToolBar.SetBarStyle(m_wndToolBar.GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
-  m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
-  EnableDocking(CBRS_ALIGN_ANY);
-  DockControlBar(&m_wndToolBar);
-
-  const int nIndex = m_wndToolBar.CommandToIndex(ID_ZOOM_PLACEHOLDER);
-  if (nIndex < 0) return -1;
-  m_wndToolBar.SetButtonInfo(nIndex, ID_ZOOM_PLACEHOLDER, TBBS_SEPARATOR, 80);
-  RECT rect;
-  m_wndToolBar.GetItemRect(nIndex, &rect);
-  rect.top += 2;
-  rect.bottom += 200;
-  if (!m_wndZoomBox.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_HASSTRINGS, rect,
-                           &m_wndToolBar, IDC_ZOOM_BOX))
-    return -1;
-  for (const char* text : {"100%", "90%", "85%", "75%", "65%", "50%", "35%", "25%"}) m_wndZoomBox.AddString(text);
-  m_wndZoomBox.SetCurSel(0);
-  return 0;
-}
 
 void TestFrame::OnZoomBoxKillFocus() { ++Seen().zoomBoxKillFocus; }
 void TestFrame::OnEditCopy() {}

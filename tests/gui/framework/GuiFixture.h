@@ -1,7 +1,8 @@
 // The windows the GUI tests of the Qt layer work on: the application object,
-// a frame made like the program's main frame (toolbar from resource 128 with
-// the zoom box in the placeholder's slot, status bar with the lock-key panes)
-// and a view that draws a checkerboard. Each test gets a fresh frame.
+// the program's own main frame (its OnCreate makes the toolbar from resource
+// 128 with the zoom box in the placeholder's slot and the status bar with the
+// lock-key panes) with a few handlers that record what reached it, and a view
+// that draws a checkerboard. Each test gets a fresh frame.
 #pragma once
 
 #include <ostream>
@@ -14,6 +15,7 @@
 #include "framework/core/ControlBar.h"
 #include "framework/core/FrameWnd.h"
 #include "framework/core/View.h"
+#include "shell/MainFrm.h"
 
 class QComboBox;
 class QMainWindow;
@@ -42,17 +44,18 @@ class CheckerView : public CView {
   void OnDraw(CDC* pDC) override;
 };
 
-class TestFrame : public CFrameWnd {
+// The main frame as the program builds it; the handlers below stand where the
+// program's document and view would answer.
+class TestFrame : public CMainFrame {
   DECLARE_DYNCREATE(TestFrame)
  public:
-  CToolBar m_wndToolBar;
-  CStatusBar m_wndStatusBar;
-  CComboBox m_wndZoomBox;
+  using CMainFrame::m_wndStatusBar;
+  using CMainFrame::m_wndToolBar;
+  CComboBox& m_wndZoomBox = m_wndToolBar.m_wndZoomBox;
 
   void OnDropFiles(const std::vector<CString>& paths) override;
 
  protected:
-  int OnCreate(LPCREATESTRUCT lpcs) override;
   void OnZoomBoxKillFocus();
   void OnEditCopy();
   void OnUpdateEditCopy(CCmdUI* pCmdUI);

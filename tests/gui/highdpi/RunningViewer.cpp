@@ -24,6 +24,7 @@
 #include "framework/core/Native.h"
 #include "framework/core/View.h"
 #include "framework/qt/QtTesting.h"
+#include "resources/resource.h"
 #include "shell/Vistrel.h"
 #include "support/DibBuilder.h"
 

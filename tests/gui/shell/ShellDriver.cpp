@@ -21,6 +21,7 @@
 #include "framework/core/Testing.h"
 #include "framework/core/View.h"
 #include "framework/qt/QtTesting.h"
+#include "resources/resource.h"
 #include "shell/Vistrel.h"
 
 namespace shell_test {

@@ -1,6 +1,6 @@
 // Every file of the public BMP test suite: each is kept and reduces cleanly at
-// all eight zoom texts, or is refused with a message (silently only when it is
-// no "BM" file at all). The two-colour files have their outcome named.
+// all eight zoom texts, or is refused with a message (also when it is no "BM"
+// file at all), with the outcome the suite table names for it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include "DocumentFixture.h"
 #include "bench/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
+#include "support/BmpSuiteFiles.h"
+#include "support/ZoomTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -21,28 +23,21 @@ namespace {
 constexpr const char* kNotMonochrome = "Only monochrome bitmaps are supported";
 constexpr const char* kKept = "kept";
 
-const double kZoomFactors[] = {100.0 / 100, 100.0 / 90, 100.0 / 85, 100.0 / 75,
-                               100.0 / 65,  100.0 / 50, 100.0 / 35, 100.0 / 25};
-
-// The files whose colour count is 2 or whose pixels are 1 bit, and what
-// becomes of them: kept, the monochrome message, or the reason shown.
-const std::map<std::string, std::string> kTwoColourFiles = {
-    {"g/pal1.bmp", kKept},
-    {"g/pal1bg.bmp", kKept},
-    {"g/pal1wb.bmp", kKept},
-    {"b/badbitssize.bmp", kKept},   // biSizeImage is not read for uncompressed rows
-    {"b/baddens1.bmp", kKept},      // nor the resolution
-    {"b/baddens2.bmp", kKept},
-    {"b/badfilesize.bmp", kKept},   // nor bfSize
-    {"b/badplanes.bmp", kKept},     // nor biPlanes
-    {"q/pal1p1.bmp", kNotMonochrome},  // one colour
-    // 66 bytes is no header size: read with the core layout, its count is 0.
-    {"b/badheadersize.bmp", kNotMonochrome},
-    {"q/pal1huffmsb.bmp", "its pixels are stored compressed, in a form this program does not read"},
-    {"b/badbitcount.bmp", "the file is damaged (its number of bits per pixel is not valid)"},
-    {"b/badwidth.bmp", "the file is damaged (its width is negative)"},
-    {"b/shortfile.bmp", "the file is damaged (its pixel rows are incomplete)"},
-};
+// What becomes of each file of the suite table: kept, the monochrome
+// message, the reason shown, or no word at all.
+std::map<std::string, std::string> SuiteOutcomes() {
+  std::map<std::string, std::string> outcomes;
+  for (const bmp_suite::File& f : bmp_suite::kFiles) {
+    switch (f.outcome) {
+      case bmp_suite::Kept: outcomes[f.path] = kKept; break;
+      case bmp_suite::RefusedNotMonochrome: outcomes[f.path] = kNotMonochrome; break;
+      case bmp_suite::RefusedWithReason: outcomes[f.path] = f.reason ? f.reason : "?"; break;
+      case bmp_suite::RefusedSilently: outcomes[f.path] = "silent"; break;
+    }
+  }
+  return outcomes;
+}
+const std::map<std::string, std::string> kSuiteOutcomes = SuiteOutcomes();
 
 class BmpSuiteTest : public DocumentTest {};
 
@@ -87,9 +82,7 @@ TEST_F(BmpSuiteTest, EveryFileIsKeptAndReducedOrRefusedWithAMessage) {
     } else {
       EXPECT_EQ(StateOf(doc), DocState::Empty);
       if (messages.empty()) {
-        const Bytes bytes = ReadFileBytes(file.string());
-        EXPECT_FALSE(bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M')
-            << "a \"BM\" file refused without a word";
+        ADD_FAILURE() << "refused without a word";
         outcome = "silent";
       } else {
         ASSERT_EQ(messages.size(), 1u);
@@ -103,14 +96,14 @@ TEST_F(BmpSuiteTest, EveryFileIsKeptAndReducedOrRefusedWithAMessage) {
         }
       }
     }
-    const auto expected = kTwoColourFiles.find(key);
-    if (expected != kTwoColourFiles.end()) {
+    const auto expected = kSuiteOutcomes.find(key);
+    if (expected != kSuiteOutcomes.end()) {
       ++named;
       EXPECT_EQ(outcome, expected->second);
     }
     doc.DeleteContents();
   }
-  EXPECT_EQ(named, kTwoColourFiles.size()) << "some named files are missing from the suite";
+  EXPECT_EQ(named, kSuiteOutcomes.size()) << "some named files are missing from the suite";
 }
 
 }  // namespace

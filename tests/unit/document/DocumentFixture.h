@@ -18,22 +18,9 @@
 #include "framework/core/Testing.h"
 #include "framework/win32/GlobalMemory.h"
 #include "support/DibBuilder.h"
+#include "support/DocumentDouble.h"
 
-// The document with its fields in view. The framework would call
-// DeleteContents before destroying it; so does this destructor.
-class TestDoc : public CVistrelDoc {
- public:
-  TestDoc() = default;
-  ~TestDoc() override { DeleteContents(); }
-  HPACKEDDIB Source() const { return m_hSourceDib; }
-  HPACKEDDIB Reduced() const { return m_hReducedDib; }
-  // Puts a block in place of the source, as if opened (the document owns it).
-  void AdoptSource(HPACKEDDIB hDib) {
-    DeleteContents();
-    m_hSourceDib = hDib;
-  }
-  using CVistrelDoc::OnZoomBoxKillFocus;
-};
+using TestDoc = DocumentDouble;
 
 // The reduction of a kept 40-byte, 1-bit source by the reference loop, white
 // as its colour table says; empty when the factor gives no reduction.
@@ -122,11 +109,12 @@ struct Picture {
 // The content of a 40-byte-header bitmap rewritten with a longer info header
 // (the first 40 bytes kept, zeros up to headerSize, the table and rows after).
 inline Bytes WithLongInfoHeader(const Bytes& content40, DWORD headerSize) {
-  Bytes out(content40.begin(), content40.begin() + 40);
-  out.resize(headerSize, 0);
+  // The zeros are inserted into a copy: appending to a resized header makes
+  // g++ 12 at -O3 warn of a copy out of bounds that cannot happen.
+  Bytes out = content40;
+  out.insert(out.begin() + 40, headerSize - 40, 0);
   out[0] = BYTE(headerSize);
   out[1] = BYTE(headerSize >> 8);
-  out.insert(out.end(), content40.begin() + 40, content40.end());
   return out;
 }
 

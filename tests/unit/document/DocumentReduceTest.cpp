@@ -12,11 +12,9 @@
 #include "DocumentFixture.h"
 #include "bench/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
+#include "support/ZoomTexts.h"
 
 namespace {
-
-const double kZoomFactors[] = {100.0 / 100, 100.0 / 90, 100.0 / 85, 100.0 / 75,
-                               100.0 / 65,  100.0 / 50, 100.0 / 35, 100.0 / 25};
 
 BITMAPINFOHEADER HeaderOf(HGLOBAL hDib) {
   BITMAPINFOHEADER info{};

@@ -102,8 +102,10 @@ TEST_F(DocumentSaveTest, TargetThatCannotBeWrittenIsLeftAsItWas) {
     messages.clear();
     EXPECT_FALSE(doc.OnSaveDocument(c.target.c_str()));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text,
-              "\"" + fs::path(c.target).filename().string() + "\" could not be saved: " + c.reason + ".");
+    // Appended, not "\"" + name: g++ 12 at -O3 warns of an overlapping copy there.
+    const std::string expected = std::string("\"").append(fs::path(c.target).filename().string()) +
+                                 "\" could not be saved: " + c.reason + ".";
+    EXPECT_EQ(messages[0].text, expected);
   }
   EXPECT_EQ(place.Read(), (Bytes{1, 2, 3}));
   EXPECT_EQ(ReadFileBytes(place.folder() + "/folder/inner.bmp"), folderContent);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "document/ZoomText.h"
+#include "support/ZoomTexts.h"
 
 namespace {
 
@@ -20,8 +21,6 @@ struct NumberCase {
 };
 
 const NumberCase kNumberCases[] = {
-    // The eight texts of the list.
-    {"100%", 100}, {"90%", 90}, {"85%", 85}, {"75%", 75}, {"65%", 65}, {"50%", 50}, {"35%", 35}, {"25%", 25},
     // Typed texts.
     {"200%", 200}, {"50", 50}, {" 50 %", 50}, {"\t\n 33%", 33}, {"50.5%", 50.5}, {"67%", 67},
     {"-50%", -50}, {"+67%", 67}, {".5%", 0.5}, {"5.%", 5}, {"0%", 0}, {"007%", 7},
@@ -32,6 +31,9 @@ const NumberCase kNumberCases[] = {
 };
 
 TEST(ZoomTextTest, LeadingNumberOfEachText) {
+  for (const ZoomText& zoom : kZoomTexts) {
+    EXPECT_EQ(ReadLeadingNumber(zoom.text), zoom.percent) << "text \"" << zoom.text << "\" of the list";
+  }
   for (const NumberCase& c : kNumberCases) {
     EXPECT_EQ(ReadLeadingNumber(c.text), c.value) << "text \"" << c.text << "\"";
   }

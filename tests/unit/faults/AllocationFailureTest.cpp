@@ -39,10 +39,11 @@ Bytes TwoColourFile(DibBuilder builder) {
 
 // Content of a 40-byte-header file rewritten with a longer info header.
 Bytes WithHeaderSize(const Bytes& file40, DWORD size) {
-  Bytes out(file40.begin(), file40.begin() + 14 + 40);
-  out.resize(14 + size, 0);
+  // The zeros are inserted into a copy: appending to a resized header makes
+  // g++ 12 at -O3 warn of a copy out of bounds that cannot happen.
+  Bytes out = file40;
+  out.insert(out.begin() + 14 + 40, size - 40, 0);
   WriteField<DWORD>(out.data() + 14, size);
-  out.insert(out.end(), file40.begin() + 14 + 40, file40.end());
   return out;
 }
 
@@ -92,15 +93,11 @@ TEST_F(AllocationFailureTest, OpenLeavesTheDocumentEmptyWhicheverAllocationFails
       EXPECT_FALSE(opened);
       EXPECT_TRUE(doc.IsEmpty());
       EXPECT_EQ(global_memory::LiveBlockCount(), liveWithoutDoc);
-      // The reader's own block failing is refused without a word; a later
-      // failure names the file and says why.
-      if (k == 1) {
-        EXPECT_TRUE(log_.messages.empty());
-      } else {
-        ASSERT_EQ(log_.messages.size(), 1u);
-        EXPECT_NE(log_.messages[0].text.find("\"picture.bmp\""), std::string::npos) << log_.messages[0].text;
-        EXPECT_NE(log_.messages[0].text.find("memory"), std::string::npos) << log_.messages[0].text;
-      }
+      // Every failure, the reader's own block included, names the file and
+      // says why.
+      ASSERT_EQ(log_.messages.size(), 1u);
+      EXPECT_NE(log_.messages[0].text.find("\"picture.bmp\""), std::string::npos) << log_.messages[0].text;
+      EXPECT_NE(log_.messages[0].text.find("memory"), std::string::npos) << log_.messages[0].text;
     }
     // Armed one past the count, nothing fails: the count was the whole path.
     ProbeDoc doc;
@@ -206,9 +203,13 @@ TEST_F(AllocationFailureTest, PaletteIsLeftUntouchedWhicheverAllocationFails) {
 TEST_F(AllocationFailureTest, RotationGivesNullWhicheverAllocationFails) {
   for (WORD bits : {WORD(1), WORD(8), WORD(24)}) {
     SCOPED_TRACE(std::to_string(bits) + " bits per pixel");
-    Bytes source = DibBuilder::Info(30, 17, bits).Fill(1).Build();
-    const Bytes untouched = source;
-    LPSTR lpDib = reinterpret_cast<LPSTR>(source.data());
+    const Bytes untouched = DibBuilder::Info(30, 17, bits).Fill(1).Build();
+    // The rotation measures its source by the block that holds it.
+    HGLOBAL hSource = GlobalAlloc(GMEM_MOVEABLE, untouched.size());
+    ASSERT_NE(hSource, nullptr);
+    LPSTR lpDib = static_cast<LPSTR>(GlobalLock(hSource));
+    std::memcpy(lpDib, untouched.data(), untouched.size());
+    auto source = [&] { return Bytes(lpDib, lpDib + untouched.size()); };
     unsigned long count;
     {
       HGLOBAL turned = NULL;
@@ -224,8 +225,10 @@ TEST_F(AllocationFailureTest, RotationGivesNullWhicheverAllocationFails) {
       EXPECT_EQ(RotatePackedDib(lpDib, 0.7f, RGB(255, 255, 255)), nullptr);
       global_memory::FailAllocation(0);
       EXPECT_EQ(global_memory::LiveBlockCount(), liveBefore);
-      EXPECT_EQ(source, untouched);
+      EXPECT_EQ(source(), untouched);
     }
+    GlobalUnlock(hSource);
+    GlobalFree(hSource);
   }
 }
 

@@ -14,25 +14,10 @@
 #include "framework/core/Testing.h"
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GlobalMemory.h"
+#include "support/DocumentDouble.h"
 #include "toolkit/PackedDib.h"
 
-// The framework calls DeleteContents before it destroys a document; so does
-// this destructor.
-class ProbeDoc : public CVistrelDoc {
- public:
-  ProbeDoc() = default;
-  ~ProbeDoc() override { DeleteContents(); }
-  HPACKEDDIB Source() const { return m_hSourceDib; }
-  HPACKEDDIB Reduced() const { return m_hReducedDib; }
-  // A block in place of the source, as if opened (the document owns it).
-  void AdoptSource(HPACKEDDIB hDib) {
-    DeleteContents();
-    m_hSourceDib = hDib;
-  }
-  bool IsEmpty() const { return !m_hSourceDib && !m_hReducedDib; }
-  bool IsLoaded() const { return m_hSourceDib && !m_hReducedDib; }
-  bool IsReduced() const { return m_hSourceDib && m_hReducedDib; }
-};
+using ProbeDoc = DocumentDouble;
 
 struct ShownMessage {
   std::string text;
@@ -62,7 +47,7 @@ class PaintSurface {
   static constexpr std::uint32_t kBackground = 0x00ABCDEF;
 
   PaintSurface(int width, int height, POINT origin = {0, 0})
-      : width_(width), height_(height), origin_(origin),
+      : width_(width), origin_(origin),
         pixels_(std::size_t(width) * std::size_t(height), kBackground) {
     const RECT clip = {origin.x, origin.y, origin.x + width, origin.y + height};
     dc_ = CreateSurfaceDC(pixels_.data(), width, height, width * 4, origin, clip);
@@ -95,7 +80,6 @@ class PaintSurface {
 
  private:
   int width_;
-  int height_;
   POINT origin_;
   std::vector<std::uint32_t> pixels_;
   HDC dc_ = NULL;

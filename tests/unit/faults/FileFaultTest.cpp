@@ -9,13 +9,19 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -213,41 +219,101 @@ TEST_F(FileFaultTest, FileOf4GiBOrMoreIsAFileError) {
   ExpectOpenError(file.path(), CFileException::invalidFile, "too large");
 }
 
-// A pipe with nobody writing, and character devices: no length, and reads that
-// end at once (or never end). Each is refused without a word and without a hang.
-TEST_F(FileFaultTest, PipesAndDevicesAreRefusedWithoutHanging) {
+// Ends a wait that must never happen: should an open or a read block on a
+// pipe, after a second the guard closes the pipe's writing end (the read then
+// ends) and records that it had to. A regression so fails instead of hanging.
+class HangGuard {
+ public:
+  explicit HangGuard(std::function<void()> release) : release_(std::move(release)) {
+    thread_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!done_cv_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) {
+        fired_ = true;
+        release_();
+      }
+    });
+  }
+  // Ends the guard; true when it had to release a wait.
+  bool Finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_one();
+    thread_.join();
+    return fired_;
+  }
+
+ private:
+  std::function<void()> release_;
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
+
+// Pipes, sockets and devices, also reached through a link: the file object
+// and the document's open refuse each at once with a file error that names it
+// and says it is not a regular file; nothing is read, nothing waits.
+TEST_F(FileFaultTest, SpecialFilesAreRefusedAtOnceAsNotRegularFiles) {
   TempFile folder;
+  const std::string fifoWithWriter = folder.folder() + "/busy-pipe.bmp";
   const std::string fifo = folder.folder() + "/pipe.bmp";
+  const std::string socketPath = folder.folder() + "/socket.bmp";
+  const std::string linkToZero = folder.folder() + "/zero.bmp";
+  ASSERT_EQ(mkfifo(fifoWithWriter.c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // Should an open or a read ever wait for a writer, the watchdog writes a
-  // "BM" file into the pipe after a while so that the test ends and fails.
-  std::atomic<bool> done{false}, rescued{false};
-  std::thread watchdog([&] {
-    for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (done) return;
-    rescued = true;
-    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_EQ(symlink("/dev/zero", linkToZero.c_str()), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  // Both ends in one descriptor: a writer holds the pipe open, and a read
+  // from it would wait for bytes that never come.
+  std::atomic<int> writer{open(fifoWithWriter.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)};
+  ASSERT_GE(writer.load(), 0);
+  HangGuard guard([&] {
+    const int fd = writer.exchange(-1);
     if (fd >= 0) close(fd);
   });
-  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+
+  for (const std::string& path :
+       {fifoWithWriter, fifo, socketPath, std::string("/dev/zero"), std::string("/dev/null"), linkToZero}) {
     SCOPED_TRACE(path);
-    ProbeDoc doc;
-    BOOL opened = TRUE;
-    try {
-      opened = doc.OnOpenDocument(path.c_str());
-    } catch (CFileException* e) {
-      // A file error is a clear outcome too.
-      e->Delete();
-      opened = FALSE;
+    const std::string message = "Cannot open \"" + path + "\": it is not a regular file.";
+    for (UINT flags : {UINT(CFile::modeRead | CFile::shareDenyWrite), UINT(CFile::modeReadWrite)}) {
+      CFile file;
+      CFileException error;
+      EXPECT_FALSE(file.Open(path.c_str(), flags, &error)) << flags;
+      EXPECT_FALSE(file.IsOpen());
+      EXPECT_EQ(error.m_cause, CFileException::notRegularFile);
+      EXPECT_EQ(error.GetErrorMessage().str(), message);
     }
-    EXPECT_FALSE(opened);
+    // The document's open lets the file object's error pass to the framework,
+    // which reports it like any other open failure.
+    ProbeDoc doc;
+    CFileException* caught = nullptr;
+    try {
+      doc.OnOpenDocument(path.c_str());
+    } catch (CFileException* e) {
+      caught = e;
+    }
+    ASSERT_NE(caught, nullptr);
+    EXPECT_EQ(caught->m_cause, CFileException::notRegularFile);
+    EXPECT_EQ(caught->GetErrorMessage().str(), message);
+    caught->Delete();
     EXPECT_TRUE(doc.IsEmpty());
   }
-  done = true;
-  watchdog.join();
-  EXPECT_FALSE(rescued) << "an open waited for a writer";
-  EXPECT_TRUE(log_.messages.empty());
-  std::remove(fifo.c_str());
+  EXPECT_FALSE(guard.Finish()) << "a read waited on a pipe";
+  EXPECT_TRUE(log_.messages.empty()) << "the document itself shows nothing: the framework reports the error";
+  if (writer >= 0) close(writer);
+  close(listener);
+  for (const std::string& path : {fifoWithWriter, fifo, socketPath, linkToZero}) std::remove(path.c_str());
 }
 
 // ---- Save As where it cannot be done ------------------------------------------------------

@@ -103,17 +103,20 @@ TEST_F(FileTest, ReadDeliversUpToTheCountAndZeroAtTheEnd) {
   EXPECT_EQ(file.Read(buffer, 0), 0u);
 }
 
+// A file object over a descriptor the test made, since a pipe is not opened
+// by name.
+class DescriptorFile : public CFile {
+ public:
+  explicit DescriptorFile(int fd) { m_fd = fd; }
+};
+
 TEST_F(FileTest, ReadGathersShortReadsUntilTheCountOrTheEnd) {
-  // A FIFO delivers what has been written so far: the second half comes
+  // A pipe delivers what has been written so far: the second half comes
   // later, and one Read must still return both.
-  TempFile temp;
-  ASSERT_EQ(mkfifo(temp.c_str(), 0600), 0);
-  int placeholder = open(temp.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer open
-  ASSERT_GE(placeholder, 0);
-  int writeEnd = open(temp.c_str(), O_WRONLY);
-  ASSERT_GE(writeEnd, 0);
-  CFile file(temp.c_str(), CFile::modeRead);
-  close(placeholder);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  DescriptorFile file(ends[0]);
+  const int writeEnd = ends[1];
   std::thread writer([&] {
     EXPECT_EQ(write(writeEnd, "BMab", 4), 4);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -125,14 +128,6 @@ TEST_F(FileTest, ReadGathersShortReadsUntilTheCountOrTheEnd) {
   EXPECT_EQ(std::string(buffer, 8), "BMabcdef");
   EXPECT_EQ(file.Read(buffer, 20), 2u);
   writer.join();
-}
-
-TEST_F(FileTest, AFifoWithoutWriterDoesNotHang) {
-  TempFile temp;
-  ASSERT_EQ(mkfifo(temp.c_str(), 0600), 0);
-  CFile file(temp.c_str(), CFile::modeRead | CFile::shareDenyWrite);
-  char buffer[14];
-  EXPECT_EQ(file.Read(buffer, 14), 0u);
 }
 
 TEST_F(FileTest, LengthsOf4GiBAndMoreAreRefusedNotWrapped) {
@@ -180,6 +175,32 @@ TEST_F(FileTest, WriteCreatesOrTruncatesAndWritesEveryByte) {
   EXPECT_EQ(ReadFileBytes(fresh.path()).size(), 0u);
   struct stat st;
   EXPECT_EQ(stat(fresh.c_str(), &st), 0) << "created";
+}
+
+TEST_F(FileTest, CreateNewNeverOpensANameThatIsTaken) {
+  TempFile folder;
+  const std::string existing = folder.folder() + "/existing.bmp";
+  const std::string dangling = folder.folder() + "/dangling.bmp";
+  const std::string linkTarget = folder.folder() + "/not-yet.bmp";
+  ASSERT_TRUE(WriteFileBytes(existing, Bytes{7, 7}));
+  ASSERT_EQ(symlink(linkTarget.c_str(), dangling.c_str()), 0);
+  const UINT flags = CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite;
+  for (const std::string& path : {existing, dangling}) {
+    SCOPED_TRACE(path);
+    CFile file;
+    CFileException error;
+    EXPECT_FALSE(file.Open(path.c_str(), flags, &error));
+    EXPECT_EQ(error.m_lOsError, EEXIST);
+  }
+  EXPECT_EQ(ReadFileBytes(existing), (Bytes{7, 7})) << "not truncated";
+  EXPECT_NE(access(linkTarget.c_str(), F_OK), 0) << "the link was not followed";
+  {
+    CFile fresh(folder.path().c_str(), flags);
+    fresh.Write("BM", 2);
+  }
+  EXPECT_EQ(folder.Read(), (Bytes{'B', 'M'}));
+  std::remove(existing.c_str());
+  std::remove(dangling.c_str());
 }
 
 TEST_F(FileTest, ReadAndWriteErrorsRaiseWithPlainWords) {

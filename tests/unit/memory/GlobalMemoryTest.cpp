@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -234,7 +238,131 @@ TEST_F(GlobalMemoryTest, LiveBlockCountFollowsAllocationAndFree) {
   EXPECT_EQ(global_memory::LiveBlockCount(), start);
 }
 
+// Freed large blocks keep their pages for the next one; what a kept mapping
+// held never shows through a block that asks for zeros.
+TEST_F(GlobalMemoryTest, AFreedLargeBlocksPagesServeTheNextOneCleared) {
+  global_memory::DropCachedMappings();
+  const std::size_t big = (6u << 20) + 5;
+  HGLOBAL first = GlobalAlloc(GHND, big);
+  ASSERT_NE(first, nullptr);
+  auto* p = static_cast<unsigned char*>(GlobalLock(first));
+  std::memset(p, 0xAB, big);
+  GlobalUnlock(first);
+  GlobalFree(first);
+  const std::size_t kept = global_memory::CachedMappingBytes();
+  EXPECT_GE(kept, big);
+
+  struct Case {
+    std::size_t size;
+    UINT flags;
+  };
+  // Smaller and equal sizes reuse the kept pages; each must read as zeros.
+  for (const Case& c : {Case{big, GHND}, Case{3u << 20, GHND}, Case{1u << 20, GMEM_FIXED | GMEM_ZEROINIT}}) {
+    SCOPED_TRACE(c.size);
+    HGLOBAL h = GlobalAlloc(c.flags, c.size);
+    ASSERT_NE(h, nullptr);
+    EXPECT_LT(global_memory::CachedMappingBytes(), kept) << "the kept mapping was taken";
+    auto* q = static_cast<unsigned char*>(GlobalLock(h));
+    EXPECT_TRUE(AllZero(q, c.size));
+    std::memset(q, 0xCD, c.size);
+    GlobalUnlock(h);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+    EXPECT_EQ(GlobalLock(h), nullptr) << "a freed handle stays invalid whatever its pages do";
+  }
+  global_memory::DropCachedMappings();
+  EXPECT_EQ(global_memory::CachedMappingBytes(), 0u);
+}
+
+TEST_F(GlobalMemoryTest, ABlockFreedWhileLockedIsNotKept) {
+  global_memory::DropCachedMappings();
+  HGLOBAL h = GlobalAlloc(GHND, 4u << 20);
+  ASSERT_NE(GlobalLock(h), nullptr);
+  GlobalFree(h);  // a misuse: its address must stop working rather than show later blocks
+  EXPECT_EQ(global_memory::CachedMappingBytes(), 0u);
+}
+
+TEST_F(GlobalMemoryTest, KeptMappingsStayWithinTheirBound) {
+  global_memory::DropCachedMappings();
+  // Untouched pages cost no memory, so well over the bound can be mapped.
+  std::vector<HGLOBAL> blocks;
+  for (int i = 0; i < 10; ++i) blocks.push_back(GlobalAlloc(GMEM_MOVEABLE, std::size_t(300) << 20));
+  for (HGLOBAL h : blocks) {
+    ASSERT_NE(h, nullptr);
+    GlobalFree(h);
+  }
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const std::size_t physical = std::size_t(pages) * std::size_t(sysconf(_SC_PAGESIZE));
+  EXPECT_GT(global_memory::CachedMappingBytes(), 0u);
+  EXPECT_LE(global_memory::CachedMappingBytes(), std::min(physical / 8, std::size_t(2) << 30));
+  global_memory::DropCachedMappings();
+}
+
+TEST_F(GlobalMemoryTest, PreparedBlocksArriveClearedAndOnlyForLargeSizes) {
+  struct Case {
+    std::size_t hint;
+    bool prepared;
+  };
+  const Case cases[] = {{4096, false}, {(1u << 20) - 1, false}, {35u << 20, true}, {std::size_t(3) << 30, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hint);
+    global_memory::DropCachedMappings();
+    global_memory::PrepareBlock(c.hint);
+    global_memory::WaitForPreparedBlocks();
+    EXPECT_EQ(global_memory::CachedMappingBytes() >= c.hint, c.prepared);
+    if (!c.prepared) continue;
+    // A second hint of the same size finds it at hand and maps nothing more.
+    const std::size_t kept = global_memory::CachedMappingBytes();
+    global_memory::PrepareBlock(c.hint);
+    global_memory::WaitForPreparedBlocks();
+    EXPECT_EQ(global_memory::CachedMappingBytes(), kept);
+    HGLOBAL h = GlobalAlloc(GHND, c.hint);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(global_memory::CachedMappingBytes(), 0u) << "the allocation took the prepared pages";
+    EXPECT_TRUE(AllZero(GlobalLock(h), c.hint));
+    GlobalUnlock(h);
+    GlobalFree(h);
+  }
+  global_memory::DropCachedMappings();
+}
+
 #ifdef _DEBUG
+// The lookup by address: every byte of a block, heap or mapped, fixed or
+// movable, names that block; the address just past it never does.
+TEST_F(GlobalMemoryTest, EveryByteOfABlockFindsThatBlockAndNoOtherAddressDoes) {
+  const unsigned long misuse = global_memory::MisuseCount();
+  for (const UINT flags : {GMEM_MOVEABLE | GMEM_ZEROINIT, GMEM_FIXED}) {
+    for (const std::size_t size : kSizes) {
+      SCOPED_TRACE(std::to_string(size) + (flags == GMEM_FIXED ? " bytes, fixed" : " bytes, movable"));
+      HGLOBAL h = GlobalAlloc(flags, size);
+      ASSERT_NE(h, nullptr);
+      const auto* first = static_cast<const BYTE*>(GlobalLock(h));
+      GlobalUnlock(h);  // unlocked blocks are found as well
+      std::vector<std::size_t> offsets = {0};
+      if (size > 1) offsets.insert(offsets.end(), {size / 2, size - 1});
+      for (const std::size_t at : offsets) {
+        GlobalBlockExtent extent{nullptr, nullptr};
+        ASSERT_TRUE(FindGlobalBlockHolding(first + at, &extent)) << "offset " << at;
+        EXPECT_EQ(extent.begin, first);
+        EXPECT_EQ(extent.end, first + size);
+      }
+      // The next byte may begin another block, but never lies in this one.
+      GlobalBlockExtent past{nullptr, nullptr};
+      if (size > 0 && FindGlobalBlockHolding(first + size, &past)) {
+        EXPECT_NE(past.begin, first);
+      }
+      ASSERT_EQ(GlobalFree(h), nullptr);
+      GlobalBlockExtent freed{nullptr, nullptr};
+      EXPECT_FALSE(FindGlobalBlockHolding(first, &freed)) << "a freed block holds nothing";
+      EXPECT_EQ(freed.begin, nullptr);
+    }
+  }
+  const int onTheStack = 0;
+  GlobalBlockExtent none{nullptr, nullptr};
+  EXPECT_FALSE(FindGlobalBlockHolding(&onTheStack, &none));
+  EXPECT_FALSE(FindGlobalBlockHolding(nullptr, &none));
+  EXPECT_EQ(global_memory::MisuseCount(), misuse) << "a lookup is no misuse";
+}
+
 TEST(GlobalMemoryExitTest, BlocksStillAllocatedAtExitAreListedWithTheirSize) {
   EXPECT_EXIT(
       {

@@ -16,6 +16,7 @@
 #include "document/GreyReduction.h"
 #include "document/GreyReductionKernels.h"
 #include "framework/win32/WinTypes.h"
+#include "support/ZoomTexts.h"
 
 struct Source {
   LONG width = 0;
@@ -135,11 +136,3 @@ inline ::testing::AssertionResult SameBlock(const Reduced& found, const Reduced&
   }
   return ::testing::AssertionSuccess();
 }
-
-// The zoom box's texts and their factors.
-struct ZoomText {
-  const char* text;
-  double percent;
-};
-inline constexpr ZoomText kZoomTexts[] = {{"100%", 100}, {"90%", 90}, {"85%", 85}, {"75%", 75},
-                                          {"65%", 65},   {"50%", 50}, {"35%", 35}, {"25%", 25}};

@@ -17,12 +17,24 @@ using test_dib::Dib;
 const float kHalfPi = float(M_PI / 2);
 const float kPi = float(M_PI);
 
+// The rotation of the bytes as a caller makes it: from a movable block of
+// exactly their length, locked for the call. *unchanged tells whether the
+// block still holds the same bytes afterwards.
+HGLOBAL RotateInBlock(const std::vector<BYTE>& bytes, float angle, COLORREF fill, bool* unchanged = nullptr) {
+  test_dib::Block block(bytes);
+  EXPECT_NE(block.get(), nullptr);
+  auto* lpDib = static_cast<LPSTR>(GlobalLock(block.get()));
+  HGLOBAL turned = RotatePackedDib(lpDib, angle, fill);
+  if (unchanged) *unchanged = std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const BYTE*>(lpDib));
+  GlobalUnlock(block.get());
+  return turned;
+}
+
 // The turned picture, read through the same hand-made layout as the source.
 class Rotated {
  public:
   Rotated(const Dib& source, float angle, COLORREF fill)
-      : handle_(RotatePackedDib(reinterpret_cast<LPSTR>(const_cast<BYTE*>(source.bytes.data())),
-                                angle, fill)) {
+      : handle_(RotateInBlock(source.bytes, angle, fill, &sourceUnchanged_)) {
     if (handle_ == NULL) return;
     const auto* p = static_cast<const BYTE*>(handle_);
     view_ = source;
@@ -36,6 +48,7 @@ class Rotated {
     if (handle_ != NULL) GlobalFree(handle_);
   }
   HGLOBAL handle() const { return handle_; }
+  bool sourceUnchanged() const { return sourceUnchanged_; }
   const Dib& dib() const { return view_; }
   LONG width() const { return view_.width; }
   LONG height() const { return view_.height; }
@@ -46,6 +59,7 @@ class Rotated {
   }
 
  private:
+  bool sourceUnchanged_ = false;
   HGLOBAL handle_;
   Dib view_;
 };
@@ -118,6 +132,7 @@ TEST_P(RotateDepth, ZeroAngleKeepsEveryPixelAndTheHeader) {
                               turned.dib().bytes.begin() + std::ptrdiff_t(source.BitsOffset())),
             expectedHead);
   EXPECT_EQ(source.bytes, before);  // the source is only read
+  EXPECT_TRUE(turned.sourceUnchanged());
 }
 
 TEST_P(RotateDepth, QuarterTurnMovesEachPixelWhereItBelongs) {
@@ -330,6 +345,98 @@ TEST_F(RotateTest, DepthWithoutLayoutGivesTheBoxAllZero) {
   EXPECT_EQ(std::count(bits, bits + turned.sizeImage(), 0), std::ptrdiff_t(turned.sizeImage()));
 }
 
+// ---- what the header's size field says ----------------------------------------------
+
+// The size field is not consulted: a source whose field says anything but 12
+// (the core header, refused above) turns exactly as the same source saying 40,
+// and the field is copied like every other header field.
+TEST_F(RotateTest, EveryHeaderSizeButTheCoreHeadersIsReadWithTheFortyByteLayout) {
+  const Dib source = PatternDib(13, 7, 8);
+  Rotated reference(source, 0.9f, RGB(0, 0, 0x80));
+  ASSERT_NE(reference.handle(), nullptr);
+  for (const DWORD size : {0u, 20u, 52u, 56u, 64u, 66u, 108u, 124u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE("size field " + std::to_string(size));
+    Dib saying = source;
+    WriteField<DWORD>(saying.bytes.data(), size);
+    Rotated turned(saying, 0.9f, RGB(0, 0, 0x80));
+    ASSERT_NE(turned.handle(), nullptr);
+    std::vector<BYTE> expected = reference.dib().bytes;
+    WriteField<DWORD>(expected.data(), size);
+    EXPECT_EQ(turned.dib().bytes, expected);
+    EXPECT_EQ(GlobalSize(turned.handle()), GlobalSize(reference.handle()));
+  }
+}
+
+// ---- headers that promise more than their block holds ---------------------------------
+
+// The source's block is exactly as long as `bytes`; the header may claim a
+// longer table or more rows. Each is refused before a byte past the block is read
+// (the sanitizer builds would catch a read) and before anything is allocated.
+TEST_F(RotateTest, HeaderThatClaimsMoreThanItsBlockHoldsIsRefused) {
+  auto header = [](LONG width, LONG height, WORD bitCount, DWORD clrUsed, DWORD compression, std::size_t length) {
+    std::vector<BYTE> bytes(length, 0x5A);
+    std::fill(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min<std::size_t>(length, 40)), 0);
+    if (length >= 40) {
+      WriteField<DWORD>(bytes.data(), 40);
+      WriteField<LONG>(bytes.data() + 4, width);
+      WriteField<LONG>(bytes.data() + 8, height);
+      WriteField<WORD>(bytes.data() + 12, 1);
+      WriteField<WORD>(bytes.data() + 14, bitCount);
+      WriteField<DWORD>(bytes.data() + 16, compression);
+      WriteField<DWORD>(bytes.data() + 32, clrUsed);
+    }
+    return bytes;
+  };
+  const Dib exact = PatternDib(37, 20, 1);
+  std::vector<BYTE> lastRowShort = exact.bytes;
+  lastRowShort.pop_back();
+  const struct {
+    const char* name;
+    std::vector<BYTE> bytes;
+  } cases[] = {
+      // 65,538 entries (262,192 bytes) of table claimed by a 302-byte block.
+      {"1 bit, biClrUsed 65538", header(8, 8, 1, 65538, BI_RGB, 302)},
+      {"8 bits, 256 entries, room for 2", header(4, 1, 8, 0, BI_RGB, 40 + 8 + 4)},
+      {"16 bits, bit-field masks past the end", header(4, 1, 16, 0, BI_BITFIELDS, 40 + 8)},
+      {"24 bits, biClrUsed 4, table past the end", header(1, 1, 24, 4, BI_RGB, 40 + 12)},
+      {"1 bit, 100 rows, room for 10", header(8, 100, 1, 0, BI_RGB, 48 + 10 * 4)},
+      {"1 bit, last row one byte short", lastRowShort},
+      {"32 bits, rows far past the end", header(1000, 1000, 32, 0, BI_RGB, 40 + 4000)},
+      {"1 bit, stride x height beyond 64 bits", header(0x7FFFFFFF, 0x7FFFFFFF, 0xFFFF, 0, BI_RGB, 48 + 64)},
+      {"header itself cut short", std::vector<BYTE>(39, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const unsigned long allocations = global_memory::AllocationCount();
+    bool unchanged = false;
+    EXPECT_EQ(RotateInBlock(c.bytes, 0.5f, 0x00FFFFFF, &unchanged), nullptr);
+    EXPECT_EQ(global_memory::AllocationCount(), allocations + 1) << "the source's block alone";
+    EXPECT_TRUE(unchanged);
+  }
+  // The bound is exact: the same picture with every byte of its last row turns.
+  Rotated turned(exact, 0.5f, 0x00FFFFFF);
+  EXPECT_NE(turned.handle(), nullptr);
+}
+
+// An address is measured by the block that holds it: one that lies in no block,
+// or whose header would run past its block's end, is no source.
+TEST_F(RotateTest, AddressOutsideEveryBlockOrTooNearItsEndIsRefused) {
+  Dib source = PatternDib(8, 4, 1);
+  EXPECT_EQ(RotatePackedDib(reinterpret_cast<LPSTR>(source.bytes.data()), 0.5f, 0), nullptr)
+      << "a buffer of the caller's own";
+
+  std::vector<BYTE> padded(30, 0);
+  padded.insert(padded.end(), source.bytes.begin(), source.bytes.end());
+  test_dib::Block block(padded);
+  auto* first = static_cast<BYTE*>(GlobalLock(block.get()));
+  HGLOBAL inside = RotatePackedDib(reinterpret_cast<LPSTR>(first + 30), 0.5f, 0);
+  EXPECT_NE(inside, nullptr) << "a picture that ends where its block ends, 30 bytes in";
+  GlobalFree(inside);
+  EXPECT_EQ(RotatePackedDib(reinterpret_cast<LPSTR>(first + padded.size() - 20), 0.5f, 0), nullptr)
+      << "20 bytes before the end: no room for the header";
+  GlobalUnlock(block.get());
+}
+
 // ---- refusals ----------------------------------------------------------------------
 
 Dib HeaderOnly(LONG width, LONG height, WORD bitCount, DWORD clrUsed) {
@@ -365,8 +472,11 @@ TEST_F(RotateTest, RefusalsAllocateNothing) {
   core.Build();
   // Headers alone (the pixels they name are never read): a box too wide for 32
   // bits, a pixel area beyond 32 bits, and table and pixels together beyond them.
-  const Dib wide = HeaderOnly(std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::max(), 1, 0);
-  const Dib tall = HeaderOnly(65536, 65536, 32, 0);
+  // A negative width names no source pixel, so no row need lie in the block and
+  // the turned box's sizes are what refuses the first two; the third's table
+  // runs past its block.
+  const Dib wide = HeaderOnly(std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max(), 1, 0);
+  const Dib tall = HeaderOnly(-65536, 65536, 32, 0);
   const Dib full = HeaderOnly(32, 1, 8, 0x3FFFFFF0);  // 0xFFFFFFE8 bytes of header and table
   const Refusal refusals[] = {
       {"negative height", with(base, [](Dib& d) { WriteField<LONG>(d.bytes.data() + 8, -50); }), 0.5f},
@@ -382,20 +492,25 @@ TEST_F(RotateTest, RefusalsAllocateNothing) {
   };
   const unsigned long allocations = global_memory::AllocationCount();
   for (const Refusal& refusal : refusals) {
-    EXPECT_EQ(RotatePackedDib(reinterpret_cast<LPSTR>(const_cast<BYTE*>(refusal.source.bytes.data())),
-                              refusal.angle, 0),
-              nullptr)
-        << refusal.name;
+    const unsigned long before = global_memory::AllocationCount();
+    test_dib::Block block(refusal.source.bytes);
+    auto* lpDib = static_cast<LPSTR>(GlobalLock(block.get()));
+    EXPECT_EQ(RotatePackedDib(lpDib, refusal.angle, 0), nullptr) << refusal.name;
+    GlobalUnlock(block.get());
+    EXPECT_EQ(global_memory::AllocationCount(), before + 1) << refusal.name << ": the source's block alone";
   }
   EXPECT_EQ(RotatePackedDib(NULL, 0.5f, 0), nullptr);
-  EXPECT_EQ(global_memory::AllocationCount(), allocations);
+  EXPECT_EQ(global_memory::AllocationCount(), allocations + std::size(refusals));
 }
 
 TEST_F(RotateTest, NoMemoryGivesNull) {
   Dib source = PatternDib(8, 4, 8);
+  test_dib::Block block(source.bytes);
+  auto* lpDib = static_cast<LPSTR>(GlobalLock(block.get()));
   global_memory::FailAllocation(1);
-  EXPECT_EQ(RotatePackedDib(reinterpret_cast<LPSTR>(source.bytes.data()), 0.5f, 0), nullptr);
+  EXPECT_EQ(RotatePackedDib(lpDib, 0.5f, 0), nullptr);
   global_memory::FailAllocation(0);
+  GlobalUnlock(block.get());
 }
 
 }  // namespace

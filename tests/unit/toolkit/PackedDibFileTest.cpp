@@ -37,14 +37,18 @@ TEST_F(PackedDibFileTest, ReaderRefusesShortFilesAndOtherSignatures) {
   Bytes mb = valid;
   mb[0] = 'M';
   mb[1] = 'B';
+  using enum PackedDibFileProblem;
   const struct {
     const char* name;
     Bytes file;
+    PackedDibFileProblem why;
   } cases[] = {
-      {"empty", {}},
-      {"13 bytes", Bytes(valid.begin(), valid.begin() + 13)},
-      {"MB", mb},
-      {"bm in lower case", WithFileHeader({}, 0, 0, 0x6D62)},
+      {"empty", {}, Empty},
+      {"1 byte", Bytes{'B'}, NoFileHeader},
+      {"13 bytes", Bytes(valid.begin(), valid.begin() + 13), NoFileHeader},
+      {"MB", mb, NotBitmapFile},
+      {"bm in lower case", WithFileHeader({}, 0, 0, 0x6D62), NotBitmapFile},
+      {"PNG", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}, NotBitmapFile},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,6 +56,10 @@ TEST_F(PackedDibFileTest, ReaderRefusesShortFilesAndOtherSignatures) {
     MemoryFile file(c.file);
     EXPECT_EQ(ReadPackedDibFile(file), nullptr);
     EXPECT_EQ(global_memory::AllocationCount(), allocations) << "nothing allocated";
+    MemoryFile again(c.file);
+    PackedDibFileProblem why = None;
+    EXPECT_EQ(ReadPackedDibFile(again, &why), nullptr);
+    EXPECT_EQ(why, c.why);
   }
 }
 
@@ -101,6 +109,11 @@ TEST_F(PackedDibFileTest, ReaderWhoseLengthQueryLiesGivesNullAndNoBlock) {
     MemoryFile file(bytes);
     file.reportedLength = c.reported;
     EXPECT_EQ(ReadPackedDibFile(file), nullptr);
+    MemoryFile again(bytes);
+    again.reportedLength = c.reported;
+    PackedDibFileProblem why = PackedDibFileProblem::None;
+    EXPECT_EQ(ReadPackedDibFile(again, &why), nullptr);
+    EXPECT_EQ(why, PackedDibFileProblem::LengthMismatch);
   }
 }
 
@@ -122,6 +135,20 @@ TEST_F(PackedDibFileTest, ReaderAllocationFailureGivesNull) {
   MemoryFile file(DibBuilder::Info(8, 8, 1).BuildFile());
   global_memory::FailAllocation(1);
   EXPECT_EQ(ReadPackedDibFile(file), nullptr);
+  MemoryFile again(DibBuilder::Info(8, 8, 1).BuildFile());
+  global_memory::FailAllocation(1);
+  PackedDibFileProblem why = PackedDibFileProblem::None;
+  EXPECT_EQ(ReadPackedDibFile(again, &why), nullptr);
+  EXPECT_EQ(why, PackedDibFileProblem::OutOfMemory);
+}
+
+TEST_F(PackedDibFileTest, ReaderSaysNothingIsWrongWhenItGivesABlock) {
+  MemoryFile file(DibBuilder::Info(8, 8, 1).BuildFile());
+  PackedDibFileProblem why = PackedDibFileProblem::OutOfMemory;
+  HPACKEDDIB h = ReadPackedDibFile(file, &why);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(why, PackedDibFileProblem::None);
+  GlobalFree(h);
 }
 
 TEST_F(PackedDibFileTest, ReaderFileErrorsPassToTheCallerWithNothingLeft) {

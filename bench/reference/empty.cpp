@@ -1,1 +1,0 @@
-// Keeps the reference library non-empty before the first reference exists.
