@@ -5,12 +5,12 @@
 //
 // With f the factor and r(x) = x + 0.5 truncated (in double precision), the
 // reduced picture is W' = r(W / f) by H' = r(H / f) pixels; reduced pixel (j, k)
-// counts the set bits n among source rows r(j f) … r(j f) + d − 1 and columns
-// r(k f) … r(k f) + d − 1, d = r(f). For d ≤ 4 (every text of the zoom list) it
+// counts the white pixels n among source rows r(j f) … r(j f) + d − 1 and
+// columns r(k f) … r(k f) + d − 1, d = r(f). For d ≤ 4 (every text of the zoom list) it
 // is n times (255 / d) / d in integer division; from d = 5 on, where that
 // increment would darken white paper and reach 0 at d = 16, it is the average
 // rounded half up, (255 n + ⌊d² / 2⌋) / d², so an all-white block is 255. The
-// pixels counted are the white ones of the source's colour table: the set bits,
+// white pixels are those of the source table's brighter entry: the set bits,
 // or the clear ones when entry 1 is the darker colour (WhitePixelsOf). Samples
 // past the last source row or column take the value of the nearest source pixel
 // (the last row or column), so a white page stays white up to its edges.
@@ -54,7 +54,9 @@ constexpr std::size_t kGreyReductionPixelOffset = 40 + 256 * 4;
 bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReductionLayout* layout);
 
 // Fills block (layout.blockBytes bytes, zero-filled by the caller) with the
-// reduction of a W × H source of 1 bit per pixel whose white pixels are white:
+// reduction of a W × H source of 1 bit per pixel whose white pixels are the
+// kind `white` names (sources above 64 Mpx are done by several threads, each
+// over a band of rows, with the same bytes as on one):
 //   - the 40-byte header: sourceHeader40 copied, then biWidth W', biHeight H',
 //     biBitCount 8, biClrUsed 0 and biSizeImage S' × H';
 //   - the grey table, entry i being (i, i, i, 0);
