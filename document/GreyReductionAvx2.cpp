@@ -56,7 +56,8 @@ struct V256 {
 // f == 1: 16 source bytes become 128 pixels, 32 at a time. Both halves hold
 // the 16 bytes; each half spreads two of them over its 16 lanes, and every
 // lane keeps its own bit: a set bit gives 0xFF, which is grey 255.
-void ReduceIdentity(const Job& job) {
+template <bool kFlip>
+void ReduceIdentityAs(const Job& job) {
   const __m256i bitOfLane = _mm256_set1_epi64x(0x0102040810204080);
   __m256i spread[4];
   for (int q = 0; q < 4; ++q) {
@@ -64,14 +65,15 @@ void ReduceIdentity(const Job& job) {
     spread[q] = _mm256_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b,
                                  c, c, c, c, c, c, c, c, e, e, e, e, e, e, e, e);
   }
-  const __m256i flip = V256::Bytes(char(job.flip));
+  [[maybe_unused]] const __m256i flip = V256::Bytes(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* row = SampleRow(job, j, 0);
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
     std::size_t b = 0;
     for (; b + 16 <= fullBytes; b += 16) {
-      const __m256i v = V256::Xor(V256::Span(row + b), flip);
+      __m256i v = V256::Span(row + b);
+      if constexpr (kFlip) v = V256::Xor(v, flip);
       for (int q = 0; q < 4; ++q) {
         const __m256i lanes = _mm256_and_si256(_mm256_shuffle_epi8(v, spread[q]), bitOfLane);
         V256::Store(out + 8 * b + 32 * q, _mm256_cmpeq_epi8(lanes, bitOfLane));
@@ -80,6 +82,8 @@ void ReduceIdentity(const Job& job) {
     IdentityRow(row, out, job.sourceWidth, b, job.flip);
   }
 }
+
+void ReduceIdentity(const Job& job) { job.flip ? ReduceIdentityAs<true>(job) : ReduceIdentityAs<false>(job); }
 
 }  // namespace
 }  // namespace grey_reduction

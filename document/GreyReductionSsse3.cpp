@@ -25,10 +25,19 @@ namespace {
 
 inline __m128i Load16(const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store16(BYTE* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// v XOR flip, where the clear bits are the white ones; the loops are built
+// twice, so that the usual case carries no XOR.
+template <bool kFlip>
+inline __m128i FlipIf(__m128i v, __m128i flip) {
+  if constexpr (kFlip) return _mm_xor_si128(v, flip);
+  (void)flip;
+  return v;
+}
 
 // f == 1: 16 source bytes become 128 pixels. Each byte is spread over 8 lanes
 // and every lane keeps its own bit; a set bit gives 0xFF, which is grey 255.
-void ReduceIdentity(const Job& job) {
+template <bool kFlip>
+void ReduceIdentityAs(const Job& job) {
   const __m128i bitOfLane = _mm_setr_epi8(char(0x80), 0x40, 0x20, 0x10, 8, 4, 2, 1,
                                           char(0x80), 0x40, 0x20, 0x10, 8, 4, 2, 1);
   __m128i spread[8];
@@ -43,7 +52,7 @@ void ReduceIdentity(const Job& job) {
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
     std::size_t b = 0;
     for (; b + 16 <= fullBytes; b += 16) {
-      const __m128i v = _mm_xor_si128(Load16(row + b), flip);
+      const __m128i v = FlipIf<kFlip>(Load16(row + b), flip);
       for (int q = 0; q < 8; ++q) {
         const __m128i lanes = _mm_and_si128(_mm_shuffle_epi8(v, spread[q]), bitOfLane);
         Store16(out + 8 * b + 16 * q, _mm_cmpeq_epi8(lanes, bitOfLane));
@@ -56,7 +65,8 @@ void ReduceIdentity(const Job& job) {
 // f == 2: 16 bytes of each of the two rows become 64 pixels. A nibble holds two
 // pixel pairs; the tables give the grey of its left and of its right pair
 // (63 per set bit), and the two rows' greys add up to at most 252.
-void ReduceHalf(const Job& job) {
+template <bool kFlip>
+void ReduceHalfAs(const Job& job) {
   const __m128i leftPair = _mm_setr_epi8(0, 0, 0, 0, 63, 63, 63, 63, 63, 63, 63, 63, 126, 126, 126, 126);
   const __m128i rightPair = _mm_setr_epi8(0, 63, 63, 126, 0, 63, 63, 126, 0, 63, 63, 126, 0, 63, 63, 126);
   const __m128i lowNibble = _mm_set1_epi8(15);
@@ -70,7 +80,7 @@ void ReduceHalf(const Job& job) {
       __m128i pixel[4];  // pixel c of every byte: source columns 2c and 2c + 1 of it
       for (int c = 0; c < 4; ++c) pixel[c] = _mm_setzero_si128();
       for (int i = 0; i < 2; ++i) {
-        const __m128i v = _mm_xor_si128(Load16(rows[i] + b), flip);
+        const __m128i v = FlipIf<kFlip>(Load16(rows[i] + b), flip);
         const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), lowNibble);
         const __m128i low = _mm_and_si128(v, lowNibble);
         pixel[0] = _mm_add_epi8(pixel[0], _mm_shuffle_epi8(leftPair, high));
@@ -95,7 +105,8 @@ void ReduceHalf(const Job& job) {
 
 // f == 4: 16 bytes of each of the four rows become 32 pixels, one per nibble;
 // the table gives 15 per set bit of a nibble, four rows at most 240.
-void ReduceQuarter(const Job& job) {
+template <bool kFlip>
+void ReduceQuarterAs(const Job& job) {
   const __m128i nibbleGrey = _mm_setr_epi8(0, 15, 15, 30, 15, 30, 30, 45, 15, 30, 30, 45, 30, 45, 45, 60);
   const __m128i lowNibble = _mm_set1_epi8(15);
   const __m128i flip = _mm_set1_epi8(char(job.flip));
@@ -108,7 +119,7 @@ void ReduceQuarter(const Job& job) {
     for (; b + 16 <= fullBytes; b += 16) {
       __m128i left = _mm_setzero_si128(), right = _mm_setzero_si128();
       for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_xor_si128(Load16(rows[i] + b), flip);
+        const __m128i v = FlipIf<kFlip>(Load16(rows[i] + b), flip);
         left = _mm_add_epi8(left, _mm_shuffle_epi8(nibbleGrey, _mm_and_si128(_mm_srli_epi16(v, 4), lowNibble)));
         right = _mm_add_epi8(right, _mm_shuffle_epi8(nibbleGrey, _mm_and_si128(v, lowNibble)));
       }
@@ -118,6 +129,10 @@ void ReduceQuarter(const Job& job) {
     QuarterRow(rows, out, job.sourceWidth, job.width, b, job.flip);
   }
 }
+
+void ReduceIdentity(const Job& job) { job.flip ? ReduceIdentityAs<true>(job) : ReduceIdentityAs<false>(job); }
+void ReduceHalf(const Job& job) { job.flip ? ReduceHalfAs<true>(job) : ReduceHalfAs<false>(job); }
+void ReduceQuarter(const Job& job) { job.flip ? ReduceQuarterAs<true>(job) : ReduceQuarterAs<false>(job); }
 
 // 16-byte vectors for the column-map kernels.
 struct V128 {
