@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libx11-dev
+  # GNOME's file chooser for the Open and Save As dialogs, through Qt's GTK theme
+  qt6-gtk-platformtheme
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils imagemagick
   fonts-dejavu-core

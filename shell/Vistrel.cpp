@@ -54,7 +54,7 @@ BOOL CVistrelApp::InitInstance() {
   Enable3dControls();
 
   // The store lives under this key and the application's name; it holds the
-  // recent-file list and nothing else.
+  // recent-file list and the folder the file dialogs last chose a file in.
   SetRegistryKey("Local AppWizard-Generated Applications");
   LoadStdProfileSettings(4);
 
@@ -64,8 +64,12 @@ BOOL CVistrelApp::InitInstance() {
       IDR_MAINFRAME, RUNTIME_CLASS(CVistrelDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CVistrelView));
   AddDocTemplate(pDocTemplate);
 
-  // Open requests from the desktop go to this instance; the file type is never
-  // registered with the desktop.
+  // While this window runs, a later start of the program with a file, by the
+  // same user on the same display (a double-click in the file manager), hands
+  // the file to this window, which opens it as File Open does; that start
+  // shows nothing and ends with status 0. When a window already runs, the
+  // processing below is such a hand-over, and FALSE ends this start. The file
+  // type is never registered with the desktop from here.
   EnableShellOpen();
 
   CCommandLineInfo cmdInfo;

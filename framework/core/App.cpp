@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 #include "framework/core/File.h"
 #include "framework/core/FrameWnd.h"
 #include "framework/core/Native.h"
+#include "framework/core/OpenRequests.h"
+#include "framework/core/ReplacementTemporaries.h"
 #include "framework/core/Resources.h"
 #include "framework/core/TestingSeams.h"
 #include "framework/core/Window.h"
@@ -26,6 +29,32 @@ namespace {
 CWinApp*& CurrentApp() {
   static CWinApp* app = nullptr;
   return app;
+}
+
+// An absolute form of a path, for another process whose working folder is not
+// ours: a relative path is taken from our working folder, an absolute one is
+// kept byte for byte. Empty when the working folder cannot be found.
+CString AbsolutePath(const CString& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path.str()), error);
+  return error ? CString() : CString(absolute.string());
+}
+
+// Where the file dialogs remember the folder of the last file chosen in them.
+constexpr const char* kFileDialogSection = "Settings";
+constexpr const char* kLastFolderEntry = "Last Folder";
+
+CString FolderOf(const CString& path) {
+  const CString absolute = AbsolutePath(path);
+  return absolute.IsEmpty() ? CString() : CString(std::filesystem::path(absolute.str()).parent_path().string());
+}
+
+// The file of the document the main window shows, or empty.
+CString CurrentDocumentPath() {
+  CWnd* main = AfxGetMainWnd();
+  if (main == nullptr || !main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return CString();
+  CDocument* doc = static_cast<CFrameWnd*>(main)->GetActiveDocument();
+  return doc ? doc->GetPathName() : CString();
 }
 
 }  // namespace
@@ -63,11 +92,15 @@ CWinApp::~CWinApp() {
 BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance() {
+  // Later starts find no window here any more and open their own.
+  m_pOpenRequests.reset();
   SaveStdProfileSettings();
   return 0;
 }
 
 int CWinApp::Run() {
+  // The main window is up: requests of later starts are opened from now on.
+  if (m_pOpenRequests) m_pOpenRequests->Serve([this](const CString& path) { OnOpenRequest(path); });
   if (NativeBackend* backend = GetNativeBackend()) backend->RunMessageLoop();
   // The loop may also end while the main window still exists (the desktop
   // session ends): close it, so the document is closed as usual.
@@ -102,13 +135,15 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   }
   m_pRecentFileList = std::make_unique<CRecentFileList>(nMaxMRU);
   m_pRecentFileList->ReadList(*GetSettingsStore());
+  // Saves go to where the recent files are: clear what killed ones left there.
+  for (const CString& path : m_pRecentFileList->GetNames()) RemoveStaleTemporariesBeside(path.GetString());
 }
 
 void CWinApp::SaveStdProfileSettings() {
   if (!m_pRecentFileList) return;
-  SettingsStore* store = GetSettingsStore();
-  m_pRecentFileList->WriteList(*store);
-  store->Flush();
+  // Each change was written when it happened; this merges once more, so that
+  // what is written never drops what another window wrote since.
+  m_pRecentFileList->UpdateStore(*GetSettingsStore(), [](CRecentFileList&) {});
 }
 
 CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault) {
@@ -149,7 +184,10 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
 
 void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName) {
   if (!m_pRecentFileList) return;
-  m_pRecentFileList->Add(lpszPathName);
+  // Written at once, so that a run that is killed keeps what it opened, and
+  // merged with the store, so that two windows keep each other's entries.
+  const CString path(lpszPathName);
+  m_pRecentFileList->UpdateStore(*GetSettingsStore(), [&path](CRecentFileList& list) { list.Add(path); });
   if (CWnd* main = AfxGetMainWnd(); main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
     static_cast<CFrameWnd*>(main)->OnRecentFilesChanged();
   }
@@ -191,6 +229,11 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, LPCTSTR lpszTitle, BOOL bOpenF
     }
   }
   request.filters.push_back(NativeFileFilter{"All Files (*.*)", "*"});
+  // The folder of the picture shown, else the one the last file was chosen in.
+  const CString current = CurrentDocumentPath();
+  if (!current.IsEmpty()) request.preferredFolders.push_back(FolderOf(current));
+  const CString last = GetProfileString(kFileDialogSection, kLastFolderEntry);
+  if (!last.IsEmpty()) request.preferredFolders.push_back(last);
 
   CString path;
   BOOL chosen = FALSE;
@@ -202,6 +245,11 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, LPCTSTR lpszTitle, BOOL bOpenF
   }
   if (!chosen || path.IsEmpty()) return FALSE;
   fileName = path;
+  const CString folder = FolderOf(path);
+  if (!folder.IsEmpty()) {
+    WriteProfileString(kFileDialogSection, kLastFolderEntry, folder);
+    GetSettingsStore()->Flush();
+  }
   return TRUE;
 }
 
@@ -216,7 +264,46 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
   }
 }
 
+void CWinApp::EnableShellOpen() { m_bShellOpen = TRUE; }
+
+BOOL CWinApp::OfferToRunningWindow(const CCommandLineInfo& rCmdInfo) {
+  m_pOpenRequests.reset();
+  NativeBackend* backend = GetNativeBackend();
+  if (!m_bShellOpen || backend == nullptr) return FALSE;
+  std::shared_ptr<OpenRequestEndpoint> endpoint = backend->CreateOpenRequestEndpoint(m_strAppName);
+  if (!endpoint) return FALSE;
+  CString path;
+  if (rCmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen && !rCmdInfo.m_strFileName.IsEmpty())
+    path = AbsolutePath(rCmdInfo.m_strFileName);
+  switch (endpoint->Begin(path.IsEmpty() ? nullptr : &path)) {
+    case OpenRequestEndpoint::Start::HandedOver:
+      return TRUE;
+    case OpenRequestEndpoint::Start::Serving:
+      m_pOpenRequests = std::move(endpoint);
+      return FALSE;
+    case OpenRequestEndpoint::Start::Alone:
+      break;
+  }
+  return FALSE;
+}
+
+void CWinApp::OnOpenRequest(LPCTSTR lpszPathName) {
+  // Only into a running main window: while it closes, nothing opens a new one.
+  if (lpszPathName == nullptr || AfxGetMainWnd() == nullptr) return;
+  // As File Open does it, where the command routing would report a failure.
+  try {
+    OpenDocumentFile(lpszPathName);
+  } catch (CException* e) {
+    ReportException(e);
+    e->Delete();
+  }
+}
+
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+  if (OfferToRunningWindow(rCmdInfo)) {
+    m_bHandedOver = TRUE;
+    return FALSE;
+  }
   BOOL bResult = TRUE;
   switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
@@ -275,14 +362,10 @@ void CWinApp::OnOpenRecentFile(UINT nID) {
     e->Delete();
   }
   if (!bOpened) {
-    // An entry that no longer opens leaves the list. The open may have
-    // changed the list; find the entry again by its path.
-    for (int i = 0; i < m_pRecentFileList->GetCount(); ++i) {
-      if ((*m_pRecentFileList)[i] == path) {
-        m_pRecentFileList->Remove(i);
-        break;
-      }
-    }
+    // An entry that no longer opens leaves the list, and the store. The open
+    // may have changed the list; find the entry again by its path.
+    m_pRecentFileList->UpdateStore(*GetSettingsStore(),
+                                   [&path](CRecentFileList& list) { list.Remove(list.Find(path)); });
     if (CWnd* main = AfxGetMainWnd(); main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
       static_cast<CFrameWnd*>(main)->OnRecentFilesChanged();
     }
@@ -354,6 +437,10 @@ int AfxWinMain(int argc, char** argv) {
   }
   if (!bStarted) {
     if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_CLOSE);
+    // The file went to the running window: all this start was for is done.
+    // Nothing of the run is written back either: its recent-file list is the
+    // one it read, and writing it would undo what the running window wrote since.
+    if (app->HandedToRunningWindow()) return 0;
     app->ExitInstance();
     return 1;
   }

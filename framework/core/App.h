@@ -19,6 +19,7 @@
 
 class CWnd;
 class CException;
+class OpenRequestEndpoint;
 
 // ---- message boxes -------------------------------------------------------------------
 constexpr UINT MB_OK = 0x00000000;
@@ -99,8 +100,15 @@ class CWinApp : public CCmdTarget {
   // FileNew: File New. FileOpen: the file opened as by File Open; a file that
   // cannot be opened is reported and start-up goes on with a new document; a
   // file the document refuses gives FALSE. FALSE also when no main window exists.
+  // After EnableShellOpen, a FileOpen start first offers the file to a window
+  // of the program already running for this user and display; when that window
+  // takes it, this gives FALSE at once and the process ends with status 0.
   BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
-  void EnableShellOpen() {}
+  // Open requests from later starts of the program come to this process while
+  // its main window runs, and are opened as File Open does.
+  void EnableShellOpen();
+  // TRUE once ProcessShellCommand gave the file to a running window.
+  BOOL HandedToRunningWindow() const { return m_bHandedOver; }
   void Enable3dControls() {}
 
   // ---- commands ----------------------------------------------------------------------------
@@ -112,6 +120,9 @@ class CWinApp : public CCmdTarget {
 
   // Reports an exception that ended a command: a message box with its text.
   void ReportException(CException* e);
+  // A file another start of the program handed over: opened as File Open does,
+  // a refusal or failure reported in this window.
+  virtual void OnOpenRequest(LPCTSTR lpszPathName);
 
   const char* m_pszAppName = nullptr;   // "Vistrel"
   const char* m_pszRegistryKey = nullptr;
@@ -126,6 +137,14 @@ class CWinApp : public CCmdTarget {
   std::unique_ptr<CRecentFileList> m_pRecentFileList;
   std::shared_ptr<SettingsStore> m_pSettings;
   std::vector<CString> m_args;
+  // With EnableShellOpen: TRUE when a running window took the file to open;
+  // otherwise this process may become the endpoint for later starts.
+  BOOL OfferToRunningWindow(const CCommandLineInfo& rCmdInfo);
+  BOOL m_bShellOpen = FALSE;
+  BOOL m_bHandedOver = FALSE;
+  // Shared only so that this header needs no complete type; the application
+  // alone holds it.
+  std::shared_ptr<OpenRequestEndpoint> m_pOpenRequests;
 
   DECLARE_MESSAGE_MAP()
 };

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/core/OpenRequests.h"
 #include "framework/core/ResourceTypes.h"
 #include "framework/core/String.h"
 #include "framework/win32/WinTypes.h"
@@ -180,6 +181,10 @@ struct NativeFileDialogRequest {
   CString strFileName;                // initial name (Save As), may be empty
   CString strDefaultExt;              // ".bmp": appended to a name typed without one
   std::vector<NativeFileFilter> filters;  // the first is selected
+  // Where the dialog starts, best first (the current picture's folder, the last
+  // folder used): the first that is an existing folder, else the desktop's
+  // Pictures folder, else the home folder.
+  std::vector<CString> preferredFolders;
 };
 
 // ---- the backend ------------------------------------------------------------------------------
@@ -222,6 +227,13 @@ class NativeBackend {
   // The per-user settings store named by the registry key and the application
   // name. A missing or damaged store reads as empty.
   virtual std::shared_ptr<SettingsStore> OpenSettings(const CString& registryKey, const CString& appName) = 0;
+  // The endpoint through which starts of the program for this user and display
+  // hand their files to a running window (framework/core/OpenRequests.h); NULL
+  // where the desktop has none.
+  virtual std::unique_ptr<OpenRequestEndpoint> CreateOpenRequestEndpoint(const CString& appName) {
+    (void)appName;
+    return nullptr;
+  }
 };
 
 // The installed backend, or NULL (no desktop: unit tests).

@@ -93,3 +93,21 @@ void CRecentFileList::WriteList(SettingsStore& store) const {
     }
   }
 }
+
+void CRecentFileList::UpdateStore(SettingsStore& store, const std::function<void(CRecentFileList&)>& change) {
+  const std::vector<CString> own = m_arrNames;
+  store.Update([&] {
+    ReadList(store);
+    for (const CString& name : own) {
+      if (m_arrNames.size() >= m_nSize) break;
+      if (Find(name) < 0) m_arrNames.push_back(name);
+    }
+    change(*this);
+    WriteList(store);
+  });
+}
+
+int CRecentFileList::Find(const CString& path) const {
+  auto it = std::find(m_arrNames.begin(), m_arrNames.end(), path);
+  return it == m_arrNames.end() ? -1 : int(it - m_arrNames.begin());
+}

@@ -2,6 +2,7 @@
 // settings store under section "Recent File List", entries "File1".."FileN".
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "framework/core/String.h"
@@ -31,6 +32,13 @@ class CRecentFileList {
   // repeat an earlier one are skipped.
   void ReadList(SettingsStore& store);
   void WriteList(SettingsStore& store) const;
+  // Applies `change` (Add, Remove) to the list merged with the store as it is
+  // now, and writes the result there at once: the store's entries in their
+  // order, then this list's own that the store lacks, so that what another
+  // window wrote meanwhile is kept and nothing of this one's is lost.
+  void UpdateStore(SettingsStore& store, const std::function<void(CRecentFileList&)>& change);
+  // The index of the entry naming this path, or -1.
+  int Find(const CString& path) const;
 
  private:
   UINT m_nSize;

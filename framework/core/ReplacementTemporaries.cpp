@@ -99,3 +99,13 @@ void RemoveStaleTemporaries(int folderFd) {
     ::close(fd);
   }
 }
+
+void RemoveStaleTemporariesBeside(const std::string& file) {
+  const std::size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (folderFd < 0) return;
+  RemoveStaleTemporaries(folderFd);
+  ::close(folderFd);
+}

@@ -20,3 +20,8 @@ pid_t OwnerOfTemporaryName(const std::string& name);
 // that no longer runs, regular files of this user, and locked by nobody (the
 // writing process holds a lock on its new file). Anything else is left alone.
 void RemoveStaleTemporaries(int folderFd);
+
+// The same for the folder that holds `file` (which need not exist). Start-up
+// runs it for the folders of the recent files, so that a save killed midway
+// leaves nothing behind beyond the next start, even when no save follows.
+void RemoveStaleTemporariesBeside(const std::string& file);

@@ -4,6 +4,7 @@
 // reads as empty: no read is an error.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -18,6 +19,14 @@ class SettingsStore {
   virtual void RemoveEntry(const CString& section, const CString& entry) = 0;
   // Writes what is pending to its medium.
   virtual void Flush() {}
+  // A read-modify-write of values that other processes share (the recent-file
+  // list of two windows): `change` runs on the values as the medium holds them
+  // now, and what it writes is on the medium when this returns. Other
+  // processes doing the same wait for it, so neither loses the other's change.
+  virtual void Update(const std::function<void()>& change) {
+    change();
+    Flush();
+  }
 };
 
 // A store in memory (tests; the application without a desktop).

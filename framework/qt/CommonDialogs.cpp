@@ -1,9 +1,15 @@
 #include "framework/qt/CommonDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTreeView>
 
 #include "framework/core/App.h"
 #include "framework/qt/QtTesting.h"
@@ -48,6 +54,28 @@ QMessageBox::Icon IconFor(UINT nType) {
   }
 }
 
+// A dialog that made no widgets of its own is shown by the desktop (Qt asks
+// the platform theme for one first, and builds its widgets only without one).
+bool IsDesktopDialog(const QFileDialog& dialog) {
+  return dialog.findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) == nullptr;
+}
+
+// Qt's own dialog, where the desktop offers none: wide enough for the name,
+// size, type and date columns, which are sized to what they show once the
+// folder is read (Qt sizes them before, and cuts the type and the date short).
+constexpr int kWidgetDialogMinWidth = 760;
+constexpr int kWidgetDialogMinHeight = 460;
+
+void FitWidgetDialog(QFileDialog& dialog) {
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(kWidgetDialogMinWidth, kWidgetDialogMinHeight)));
+  auto* details = dialog.findChild<QTreeView*>();
+  auto* model = details ? qobject_cast<QFileSystemModel*>(details->model()) : nullptr;
+  if (model == nullptr) return;
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, details, [details] {
+    for (int column = 1; column < details->header()->count(); ++column) details->resizeColumnToContents(column);
+  });
+}
+
 qt_testing::FileDialogResponder& Responder() {
   static qt_testing::FileDialogResponder responder;
   return responder;
@@ -81,12 +109,19 @@ int RunMessageBox(QWidget* parent, const CString& text, const CString& caption, 
   return answers.size() == 1 ? answers.front().nAnswer : IDCANCEL;
 }
 
-QString NameFilterFor(const NativeFileFilter& filter) {
+QString NameFilterFor(const NativeFileFilter& filter, bool bDesktopDialog) {
   QString patterns = ToQString(filter.strPattern);
   patterns.replace(u';', u' ');
   // "*.*" means every file; here a name need not have a dot.
   patterns.replace(QRegularExpression(QStringLiteral("(^|\\s)\\*\\.\\*(?=\\s|$)")), QStringLiteral("\\1*"));
   patterns = patterns.simplified();
+  if (bDesktopDialog && !patterns.isEmpty()) {
+    // "PAGE.BMP" from a scanner is a bitmap file too.
+    QStringList both = patterns.split(u' ');
+    for (const QString& pattern : patterns.split(u' '))
+      if (pattern.toUpper() != pattern && !both.contains(pattern.toUpper())) both.append(pattern.toUpper());
+    patterns = both.join(u' ');
+  }
   // Qt filters by the patterns in the name's parentheses, so those are the
   // filter's own: "Bitmap Files (*.bmp)" stays, "All Files (*.*)" shows "(*)".
   QString name = ToQString(filter.strName).trimmed();
@@ -96,14 +131,31 @@ QString NameFilterFor(const NativeFileFilter& filter) {
   return name + QStringLiteral(" (") + patterns + u')';
 }
 
+QString StartFolderFor(const std::vector<CString>& preferred) {
+  for (const CString& folder : preferred) {
+    if (folder.IsEmpty()) continue;
+    const QString candidate = PathToQString(folder);
+    // A name that is not text in the file-name encoding has no QString that
+    // names it; its look-alike would be another folder.
+    if (PathToCString(candidate) != folder) continue;
+    if (QFileInfo(candidate).isDir()) return candidate;
+  }
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+  return QDir::homePath();
+}
+
 BOOL RunFileDialog(QWidget* parent, const NativeFileDialogRequest& request, CString& path) {
+  // The desktop's own dialog where it offers one (on GNOME through Qt's GTK
+  // platform theme), else Qt's.
   QFileDialog dialog(parent, ToQString(request.strTitle));
-  // Qt's own dialog: its filters match ".BMP" as well as ".bmp" on every desktop.
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  const bool bDesktopDialog = IsDesktopDialog(dialog);
+  if (!bDesktopDialog) FitWidgetDialog(dialog);
   dialog.setAcceptMode(request.bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   dialog.setFileMode(request.bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setDirectory(StartFolderFor(request.preferredFolders));
   QStringList filters;
-  for (const NativeFileFilter& filter : request.filters) filters.append(NameFilterFor(filter));
+  for (const NativeFileFilter& filter : request.filters) filters.append(NameFilterFor(filter, bDesktopDialog));
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.front());

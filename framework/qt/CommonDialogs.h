@@ -12,4 +12,11 @@ int RunMessageBox(QWidget* parent, const CString& text, const CString& caption, 
 // TRUE and the chosen path, FALSE when cancelled.
 BOOL RunFileDialog(QWidget* parent, const NativeFileDialogRequest& request, CString& path);
 // The dialog's name filter for one filter of a request: "Bitmap Files (*.bmp)".
-QString NameFilterFor(const NativeFileFilter& filter);
+// The desktop's own dialog (GNOME's) matches a pattern's letters in their case
+// only; for it each pattern comes in upper case as well: "(*.bmp *.BMP)". It
+// shows the name without the patterns.
+QString NameFilterFor(const NativeFileFilter& filter, bool bDesktopDialog = false);
+// The folder an Open or Save As dialog starts in: the first of `preferred` that
+// is an existing folder, else the user's Pictures folder (as the desktop names
+// it) when it exists, else the home folder.
+QString StartFolderFor(const std::vector<CString>& preferred);

@@ -25,11 +25,11 @@ namespace {
 // A new main window without a size of its own gets this much, at most.
 constexpr QSize kDefaultSize(800, 600);
 
-QStringList LocalFiles(const QMimeData* mime) {
-  QStringList files;
+std::vector<CString> LocalFiles(const QMimeData* mime) {
+  std::vector<CString> files;
   if (!mime || !mime->hasUrls()) return files;
   for (const QUrl& url : mime->urls())
-    if (url.isLocalFile()) files.append(url.toLocalFile());
+    if (url.isLocalFile()) files.push_back(LocalFileOfUrl(url));
   return files;
 }
 
@@ -91,19 +91,17 @@ void FrameWidget::closeEvent(QCloseEvent* event) {
 }
 
 void FrameWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void FrameWidget::dragMoveEvent(QDragMoveEvent* event) {
-  if (!LocalFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void FrameWidget::dropEvent(QDropEvent* event) {
-  const QStringList files = LocalFiles(event->mimeData());
-  if (files.isEmpty()) return;
+  const std::vector<CString> paths = LocalFiles(event->mimeData());
+  if (paths.empty()) return;
   event->acceptProposedAction();
-  std::vector<CString> paths;
-  for (const QString& file : files) paths.push_back(PathToCString(file));
   // Opened once the drop is over: opening may show a message box, and the
   // program that dragged waits until the drop is answered.
   OwnerLinkPtr link = m_link;

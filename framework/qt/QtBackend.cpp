@@ -21,6 +21,7 @@
 #include "framework/qt/FrameWidget.h"
 #include "framework/qt/QtSettingsStore.h"
 #include "framework/qt/QtTesting.h"
+#include "framework/qt/SingleInstance.h"
 #include "framework/qt/QtText.h"
 #include "framework/qt/StatusBarWidget.h"
 #include "framework/qt/ToolBarWidget.h"
@@ -171,6 +172,11 @@ class QtBackend : public NativeBackend {
 
   std::shared_ptr<SettingsStore> OpenSettings(const CString& registryKey, const CString& appName) override {
     return std::make_shared<QtSettingsStore>(registryKey, appName);
+  }
+
+  std::unique_ptr<OpenRequestEndpoint> CreateOpenRequestEndpoint(const CString& appName) override {
+    if (!Ready()) return nullptr;
+    return CreateOpenRequestEndpointForDisplay(ToQString(appName));
   }
 
   void ShutDown() {

@@ -1,5 +1,8 @@
 #include "framework/qt/QtSettingsStore.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 
 #include "framework/qt/QtText.h"
@@ -29,13 +32,29 @@ BOOL QtSettingsStore::ReadString(const CString& section, const CString& entry, C
   // A damaged file reads as far as it can be read; a value that is no text
   // counts as missing.
   const QVariant stored = m_settings->value(KeyFor(section, entry));
-  if (!stored.isValid() || !stored.canConvert<QString>()) return FALSE;
+  if (!stored.isValid()) return FALSE;
+  if (stored.typeId() == QMetaType::QByteArray) {
+    const QByteArray bytes = stored.toByteArray();
+    value = CString(std::string(bytes.constData(), std::size_t(bytes.size())));
+    return TRUE;
+  }
+  if (!stored.canConvert<QString>()) return FALSE;
   value = ToCString(stored.toString());
   return TRUE;
 }
 
 void QtSettingsStore::WriteString(const CString& section, const CString& entry, const CString& value) {
-  m_settings->setValue(KeyFor(section, entry), ToQString(value));
+  // Values are bytes (file names on Linux need not be UTF-8). Text is kept as
+  // text, readable in the file and by earlier versions; anything else as a
+  // byte array (QSettings writes "@ByteArray(...)" with escapes), which
+  // keeps every byte.
+  const QByteArray bytes(value.GetString(), value.GetLength());
+  const QString text = QString::fromUtf8(bytes);
+  if (text.toUtf8() == bytes) {
+    m_settings->setValue(KeyFor(section, entry), text);
+  } else {
+    m_settings->setValue(KeyFor(section, entry), bytes);
+  }
 }
 
 void QtSettingsStore::RemoveEntry(const CString& section, const CString& entry) {
@@ -43,3 +62,23 @@ void QtSettingsStore::RemoveEntry(const CString& section, const CString& entry) 
 }
 
 void QtSettingsStore::Flush() { m_settings->sync(); }
+
+void QtSettingsStore::Update(const std::function<void()>& change) {
+  // QSettings locks its file only while it writes it (atomically, through a
+  // file renamed into place); a read-modify-write needs a lock around both.
+  // It is a lock file of its own: QSettings' own lock file is taken again by
+  // sync(), which would wait for ourselves.
+  const QString file = m_settings->fileName();
+  QDir().mkpath(QFileInfo(file).path());
+  QLockFile lock(file + QStringLiteral(".update.lock"));
+  // A holder that died leaves a lock QLockFile sees as stale; one that hangs
+  // does not stop this process for longer than this.
+  constexpr int kLockWaitMs = 2000;
+  const bool locked = lock.tryLock(kLockWaitMs);
+  // With no change of our own pending, sync() reads the file again when
+  // another process has replaced it.
+  m_settings->sync();
+  change();
+  m_settings->sync();
+  if (locked) lock.unlock();
+}

@@ -38,3 +38,11 @@ QRect DeviceToLogical(const RECT& device, qreal dpr) {
   const int bottom = ClampToInt(std::ceil(double(device.bottom) / dpr));
   return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
+
+CString LocalFileOfUrl(const QUrl& url) {
+  if (!url.isLocalFile()) return CString();
+  // A file on another host ("//host/share/...") as Qt spells it.
+  if (!url.host().isEmpty()) return PathToCString(url.toLocalFile());
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  return CString(std::string(bytes.constData(), std::size_t(bytes.size())));
+}

@@ -60,6 +60,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
   std::vector<char*> argp = PointersTo(args);
   std::vector<char*> envp = PointersTo(env);
   const std::string output = options.outputFile.empty() ? "/dev/null" : options.outputFile;
+  const std::string folder = options.workingDirectory;
   const pid_t parent = getpid();
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -79,6 +80,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (in < 0 || out < 0) _exit(127);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(out, STDERR_FILENO);

@@ -26,6 +26,8 @@ class ChildProcess {
     // A pipe end of ours that the child gets as descriptor `passFdAs`.
     int passFd = -1;
     int passFdAs = -1;
+    // The child's working folder; empty: ours.
+    std::string workingDirectory;
   };
 
   // Starts argv[0] (looked up in PATH when it has no slash). Throws

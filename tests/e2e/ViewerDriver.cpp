@@ -55,7 +55,9 @@ std::vector<std::string> Lines(const std::string& text) {
 std::string ViewerProgram() { return VISTREL_PROGRAM; }
 std::string SourceDir() { return VISTREL_SOURCE_DIR; }
 
-ViewerDriver::ViewerDriver(const XSession& session, const std::vector<std::string>& args) : session_(session) {
+ViewerDriver::ViewerDriver(const XSession& session, const std::vector<std::string>& args,
+                           const std::string& workingDirectory)
+    : session_(session) {
   static int runs = 0;
   outputFile_ = (session.scratch() / ("viewer-" + std::to_string(++runs) + ".log")).string();
   std::vector<std::string> argv = {ViewerProgram()};
@@ -63,6 +65,7 @@ ViewerDriver::ViewerDriver(const XSession& session, const std::vector<std::strin
   ChildProcess::Options options;
   options.environment = session.ClientEnvironment();
   options.outputFile = outputFile_;
+  options.workingDirectory = workingDirectory;
   process_ = std::make_unique<ChildProcess>(argv, options);
   Trace("started " + ViewerProgram());
 }

@@ -20,8 +20,10 @@ struct WindowGeometry {
 
 class ViewerDriver {
  public:
-  // Starts the program with these arguments (none, or a file to open).
-  ViewerDriver(const XSession& session, const std::vector<std::string>& args);
+  // Starts the program with these arguments (none, or a file to open), in
+  // `workingDirectory` when one is given.
+  ViewerDriver(const XSession& session, const std::vector<std::string>& args,
+               const std::string& workingDirectory = {});
   ~ViewerDriver();  // kills the program if it still runs
 
   ChildProcess& process() { return *process_; }

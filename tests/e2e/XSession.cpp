@@ -16,10 +16,12 @@ namespace {
 constexpr int kDisplayFdInChild = 3;
 
 // Names of the environment that would change how a Qt program looks or where
-// it keeps its files.
+// it keeps its files. Without a desktop named, Qt shows its own file dialog,
+// which the tests type into, and not the desktop's.
 const std::vector<std::string> kDroppedNames = {
     "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE",
-    "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "GDK_SCALE"};
+    "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "SESSION_MANAGER",
+    "DBUS_SESSION_BUS_ADDRESS", "GDK_SCALE"};
 const std::vector<std::string> kDroppedPrefixes = {"QT_"};
 
 }  // namespace

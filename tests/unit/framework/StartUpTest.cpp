@@ -1,7 +1,12 @@
 // The command line and start-up: no argument gives File New, one path opens it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include "FrameworkFixture.h"
+#include "support/DibBuilder.h"
 
 namespace framework_test {
 namespace {
@@ -90,6 +95,30 @@ TEST_F(StartUpTest, AfxWinMainEndsWhenInitInstanceFails) {
   char name[] = "vistrel";
   char* argv[] = {name, nullptr};
   EXPECT_EQ(AfxWinMain(1, argv), 1);
+}
+
+// A save killed midway leaves its new file beside the target; the next start
+// clears it from the folders of the recent files, and nothing else.
+TEST_F(StartUpTest, StartClearsWhatKilledSavesLeftBesideRecentFiles) {
+  TempFile page(Bytes{1, 2, 3});
+  const std::string folder = page.folder();
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::string name = page.path().substr(folder.size() + 1);
+  const std::string stale = folder + "/." + name + ".vistrel-" + std::to_string(ended) + "-3f9a1c07.tmp";
+  const std::string other = folder + "/.notes.txt";
+  for (const std::string& path : {stale, other}) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  store->WriteString("Recent File List", "File1", page.c_str());
+  Restart();
+  EXPECT_FALSE(std::filesystem::exists(stale)) << "the leftover of the killed save";
+  EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_EQ(page.Read(), (Bytes{1, 2, 3}));
+  std::filesystem::remove(other);
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// File names are bytes on Linux and need not be UTF-8: such a name opens from
+// the command line and from a drop, is kept byte for byte in the recent list
+// across a restart and opens again from there, while title and menu show it
+// readably (each byte that is no UTF-8 as U+FFFD).
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QUrl>
+
+#include <cstdio>
+#include <string>
+
+#include "ShellTest.h"
+#include "framework/core/App.h"
+#include "framework/core/RecentFileList.h"
+
+using namespace shell_test;
+
+namespace {
+
+struct Name {
+  const char* label;
+  const char* bytes;  // the file's name
+  const char* shown;  // how title and menu show it, UTF-8
+};
+
+void PrintTo(const Name& name, std::ostream* os) { *os << name.label; }
+
+// A copy of the test picture under this name, removed with the object.
+class NamedPicture {
+ public:
+  explicit NamedPicture(const char* name) : path_(folder_.folder() + "/" + name) {
+    MonoPicture picture;
+    written_ = WriteFileBytes(path_, ReadFileBytes(picture.path()));
+  }
+  ~NamedPicture() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+  bool written() const { return written_; }
+
+ private:
+  TempFile folder_;
+  std::string path_;
+  bool written_ = false;
+};
+
+std::string Title() { return FrameWidget()->windowTitle().toStdString(); }
+
+std::string FirstRecentEntry() {
+  CRecentFileList* list = theApp.GetRecentFileList();
+  return list && list->GetCount() > 0 ? (*list)[0].str() : std::string();
+}
+
+// A file let go over the main window as a file manager sends it: a file: URL
+// whose escapes are the name's bytes.
+void DropFileUrl(const std::string& path) {
+  QMainWindow* frame = FrameWidget();
+  QMimeData mime;
+  mime.setUrls({QUrl::fromEncoded(QByteArray("file://") + QByteArray::fromStdString(path).toPercentEncoding("/"))});
+  const QPoint where(frame->width() / 2, frame->height() / 2);
+  QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frame, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frame, &drop);
+  Settle();
+}
+
+}  // namespace
+
+class ByteExactNames : public ShellTest, public ::testing::WithParamInterface<Name> {};
+
+TEST_P(ByteExactNames, OpenFromCommandLineRestartOpenFromTheRecentList) {
+  const Name& name = GetParam();
+  NamedPicture picture(name.bytes);
+  ASSERT_TRUE(picture.written());
+
+  ASSERT_TRUE(StartApp({picture.path()}));
+  EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
+  EXPECT_EQ(Title(), std::string(name.shown) + " - Vistrel");
+  StopApp();
+
+  ASSERT_TRUE(StartApp());
+  EXPECT_EQ(FirstRecentEntry(), picture.path());
+  QAction* entry = MenuAction(ID_FILE_MRU_FILE1);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->text().endsWith(u'/' + QString::fromUtf8(name.shown))) << entry->text().toStdString();
+  entry->trigger();
+  Settle();
+  EXPECT_TRUE(MessageBoxTexts().empty()) << MessageBoxTexts().front();
+  EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
+  EXPECT_EQ(Title(), std::string(name.shown) + " - Vistrel");
+  StopApp();
+}
+
+TEST_P(ByteExactNames, ADroppedFileKeepsItsName) {
+  const Name& name = GetParam();
+  NamedPicture picture(name.bytes);
+  ASSERT_TRUE(picture.written());
+  ASSERT_TRUE(StartApp());
+  DropFileUrl(picture.path());
+  EXPECT_TRUE(MessageBoxTexts().empty()) << MessageBoxTexts().front();
+  EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
+  EXPECT_EQ(Title(), std::string(name.shown) + " - Vistrel");
+  EXPECT_EQ(FirstRecentEntry(), picture.path());
+  StopApp();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ByteExactNames,
+    ::testing::Values(Name{"Latin1", "caf\xe9 \xff\xfe.bmp", "caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd.bmp"},
+                      Name{"Utf8", "p\xc3\xa4ge.bmp", "p\xc3\xa4ge.bmp"},
+                      // An overlong "/" and a lone surrogate: no UTF-8 either.
+                      Name{"NotQuiteUtf8", "x\xc0\xaf\xed\xa0\x80.bmp",
+                           "x\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd.bmp"}),
+    [](const ::testing::TestParamInfo<Name>& info) { return std::string(info.param.label); });
