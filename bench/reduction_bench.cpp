@@ -5,9 +5,15 @@
 //   twin/<text>     the traffic twin: the same allocation, every source byte
 //                   read once, the whole block written once
 //   literal/<text>  the same allocation and the literal bit-by-bit loop
+//   threads/<text>  reduce on four threads, which pages of this size do not
+//                   use: whether they would pay (run it unpinned)
+// and the first two for two more pages: white0/… the same page stored with
+// white as index 0 (the table says so, every bit inverted), and w4963/… a page
+// 3 pixels wider, whose rows end inside a byte, on random pad bits.
 // At the end a table of medians (or of the single runs) and the ratios
-// reduce ÷ twin and literal ÷ reduce. Before timing, the fast result is
-// checked against the literal one byte for byte at every text.
+// reduce ÷ twin and literal ÷ reduce, and per extra page its reduce ÷ twin
+// and its time against the A4 page's. Before timing, the fast result is
+// checked against the literal one byte for byte at every text on every page.
 //
 //   reduction_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -22,50 +28,64 @@
 
 #include "bench/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
+#include "document/GreyReductionKernels.h"
 #include "framework/win32/GlobalMemory.h"
 #include "tests/support/ZoomTexts.h"
 
 namespace {
 
 // A monochrome page as the document holds it: 40-byte header, two-entry
-// colour table, bottom-up rows. Set bits are white paper, clear bits ink.
+// colour table, bottom-up rows. Set bits are white paper, clear bits ink;
+// whiteAtZero stores the same page the other way round, as many scanners do:
+// every bit inverted and the table's entry 0 white.
 class Page {
  public:
-  static constexpr LONG kWidth = 4960;
+  static constexpr LONG kA4Width = 4960;
   static constexpr LONG kHeight = 7016;
-  static constexpr DWORD kStride = (kWidth + 31) / 32 * 4;
   static constexpr std::size_t kBitsOffset = 40 + 8;
 
-  Page() : dib_(kBitsOffset + std::size_t(kStride) * kHeight) {
-    const BITMAPINFOHEADER header = {40, kWidth, kHeight, 1, 1, BI_RGB, 0, 23622, 23622, 0, 0};
+  Page(LONG width, bool whiteAtZero)
+      : width_(width), stride_(DWORD((width + 31) / 32 * 4)), dib_(kBitsOffset + std::size_t(stride_) * kHeight) {
+    const BITMAPINFOHEADER header = {40, width_, kHeight, 1, 1, BI_RGB, 0, 23622, 23622, 0, 0};
     std::memcpy(dib_.data(), &header, 40);
-    const RGBQUAD colours[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-    std::memcpy(dib_.data() + 40, colours, 8);
     std::mt19937 random(2024);
     // White paper; the pad bits of every row random, as a writer may leave them.
     for (LONG y = 0; y < kHeight; ++y) {
-      BYTE* row = bits() + std::size_t(y) * kStride;
-      std::memset(row, 0xFF, kStride);
-      for (DWORD b = kWidth / 8; b < kStride; ++b) row[b] = BYTE(random());
+      BYTE* row = bits() + std::size_t(y) * stride_;
+      std::memset(row, 0xFF, stride_);
+      for (DWORD b = DWORD(width_) / 8; b < stride_; ++b) row[b] = BYTE(random());
+      if (width_ % 8) row[width_ / 8] |= BYTE(0xFF00u >> (width_ % 8));  // its pixels white
     }
     Typeset(random);
+    const RGBQUAD colours[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    if (whiteAtZero) {
+      for (std::size_t i = kBitsOffset; i < dib_.size(); ++i) dib_[i] = BYTE(~dib_[i]);
+      std::memcpy(dib_.data() + 40, &colours[1], 4);
+      std::memcpy(dib_.data() + 44, &colours[0], 4);
+    } else {
+      std::memcpy(dib_.data() + 40, colours, 8);
+    }
   }
 
+  LONG width() const { return width_; }
+  DWORD stride() const { return stride_; }
   const BYTE* header() const { return dib_.data(); }
   const BYTE* bits() const { return dib_.data() + kBitsOffset; }
+  WhitePixels white() const { return WhitePixelsOf(dib_.data() + 40); }
   double InkShare() const {
+    const unsigned inkBit = white() == WhitePixels::kSetBits ? 0 : 1;
     std::uint64_t ink = 0;
     for (LONG y = 0; y < kHeight; ++y)
-      for (LONG x = 0; x < kWidth; ++x) ink += !((bits()[std::size_t(y) * kStride + x / 8] >> (7 - x % 8)) & 1);
-    return double(ink) / (double(kWidth) * kHeight);
+      for (LONG x = 0; x < width_; ++x) ink += ((bits()[std::size_t(y) * stride_ + x / 8] >> (7 - x % 8)) & 1) == inkBit;
+    return double(ink) / (double(width_) * kHeight);
   }
 
  private:
   BYTE* bits() { return dib_.data() + kBitsOffset; }
 
   void Ink(LONG x, LONG y) {
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-    bits()[std::size_t(y) * kStride + x / 8] &= BYTE(~(0x80u >> (x % 8)));
+    if (x < 0 || y < 0 || x >= width_ || y >= kHeight) return;
+    bits()[std::size_t(y) * stride_ + x / 8] &= BYTE(~(0x80u >> (x % 8)));
   }
   void InkRect(LONG x0, LONG y0, LONG w, LONG h) {
     for (LONG y = y0; y < y0 + h; ++y)
@@ -114,7 +134,7 @@ class Page {
     }
   }
   void Typeset(std::mt19937& random) {
-    const LONG left = 500, right = kWidth - 500;
+    const LONG left = 500, right = width_ - 500;
     LONG line = 0;
     for (LONG baseline = 700; baseline < kHeight - 600; baseline += 104, ++line) {
       if (line % 17 == 16) {  // a rule between paragraphs
@@ -135,22 +155,33 @@ class Page {
     }
   }
 
+  LONG width_;
+  DWORD stride_;
   std::vector<BYTE> dib_;
 };
 
-const Page& ThePage() {
-  static const Page page;
-  return page;
+// The pages of the run.
+enum PageKind { kA4, kWhiteAtZero, kOddWidth };
+constexpr const char* kPagePrefixes[] = {"", "white0/", "w4963/"};
+constexpr int kPageKinds = 3;
+
+const Page& ThePage(int kind) {
+  static const Page pages[] = {{Page::kA4Width, false}, {Page::kA4Width, true}, {Page::kA4Width + 3, false}};
+  return pages[kind];
 }
 
-using Builder = void (*)(const BYTE*, const BYTE*, LONG, LONG, DWORD, double, const GreyReductionLayout&, BYTE*);
-
 // Plan, allocate, lock, build, unlock, free: ReduceImage's work on its blocks.
-void ReduceWith(benchmark::State& state, double f, Builder build) {
-  const Page& page = ThePage();
+// kind: 0 BuildGreyReduction, 1 the traffic twin (the least any reduction must
+// do: read the source once and fill a fresh block of the reduction's size),
+// 2 the literal loop, 3 BuildGreyReduction on four threads.
+void ReduceWith(benchmark::State& state, int pageKind, double f, int kind) {
+  const Page& page = ThePage(pageKind);
+  const std::size_t sourceBytes = std::size_t(page.stride()) * Page::kHeight;
+  grey_reduction::Threading saved{};
+  if (kind == 3) saved = grey_reduction::SetThreading({0, 4, 16});
   for (auto _ : state) {
     GreyReductionLayout layout;
-    if (!PlanGreyReduction(Page::kWidth, Page::kHeight, f, &layout)) {
+    if (!PlanGreyReduction(page.width(), Page::kHeight, f, &layout)) {
       state.SkipWithError("refused");
       break;
     }
@@ -160,43 +191,33 @@ void ReduceWith(benchmark::State& state, double f, Builder build) {
       state.SkipWithError("no memory");
       break;
     }
-    build(page.header(), page.bits(), Page::kWidth, Page::kHeight, Page::kStride, f, layout, block);
+    if (kind == 0 || kind == 3) {
+      BuildGreyReduction(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout, block,
+                         page.white());
+    } else if (kind == 1) {
+      std::uint64_t sum = 0;
+      for (std::size_t i = 0; i + 8 <= sourceBytes; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, page.bits() + i, 8);
+        sum += word;
+      }
+      std::memset(block, int(sum | 1) & 0xFF, layout.blockBytes);
+    } else {
+      BuildGreyReductionLiteral(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout,
+                                block, page.white());
+    }
     benchmark::DoNotOptimize(block);
     benchmark::ClobberMemory();
     GlobalUnlock(hBlock);
     GlobalFree(hBlock);
   }
+  if (kind == 3) grey_reduction::SetThreading(saved);
 }
 
-void Reduce(benchmark::State& state, double f) { ReduceWith(state, f, BuildGreyReduction); }
-void Literal(benchmark::State& state, double f) { ReduceWith(state, f, BuildGreyReductionLiteral); }
+constexpr const char* kKinds[] = {"reduce/", "twin/", "literal/", "threads/"};
 
-// The least any reduction must do: read the source once and fill a fresh block
-// of the reduction's size.
-void Twin(benchmark::State& state, double f) {
-  const Page& page = ThePage();
-  const std::size_t sourceBytes = std::size_t(Page::kStride) * Page::kHeight;
-  for (auto _ : state) {
-    GreyReductionLayout layout;
-    PlanGreyReduction(Page::kWidth, Page::kHeight, f, &layout);
-    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
-    BYTE* block = static_cast<BYTE*>(GlobalLock(hBlock));
-    if (!block) {
-      state.SkipWithError("no memory");
-      break;
-    }
-    std::uint64_t sum = 0;
-    for (std::size_t i = 0; i + 8 <= sourceBytes; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, page.bits() + i, 8);
-      sum += word;
-    }
-    std::memset(block, int(sum | 1) & 0xFF, layout.blockBytes);
-    benchmark::DoNotOptimize(block);
-    benchmark::ClobberMemory();
-    GlobalUnlock(hBlock);
-    GlobalFree(hBlock);
-  }
+std::string Name(int pageKind, int kind, const char* text) {
+  return std::string(kPagePrefixes[pageKind]) + kKinds[kind] + text;
 }
 
 // Console output as usual, and the medians gathered for the table at the end.
@@ -213,19 +234,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-6s %12s %10s %12s %14s %16s\n", "text", "reduce ms", "twin ms", "literal ms", "reduce/twin",
-                "literal/reduce");
+    std::printf("\n%-6s %12s %10s %12s %14s %16s %12s %16s\n", "text", "reduce ms", "twin ms", "literal ms",
+                "reduce/twin", "literal/reduce", "threads ms", "threads/twin");
     for (const ZoomText& zoom : kZoomTexts) {
-      const double reduce = Find("reduce/", zoom.text), twin = Find("twin/", zoom.text),
-                   literal = Find("literal/", zoom.text);
-      std::printf("%-6s %12.3f %10.3f %12.2f %14.2f %16.1f\n", zoom.text, reduce, twin, literal,
-                  twin > 0 ? reduce / twin : 0.0, reduce > 0 ? literal / reduce : 0.0);
+      const double reduce = Find(Name(kA4, 0, zoom.text)), twin = Find(Name(kA4, 1, zoom.text)),
+                   literal = Find(Name(kA4, 2, zoom.text)), one = Find(Name(kA4, 3, zoom.text));
+      std::printf("%-6s %12.3f %10.3f %12.2f %14.2f %16.1f %12.3f %16.2f\n", zoom.text, reduce, twin, literal,
+                  twin > 0 ? reduce / twin : 0.0, reduce > 0 ? literal / reduce : 0.0, one,
+                  twin > 0 ? one / twin : 0.0);
+    }
+    for (int pageKind : {kWhiteAtZero, kOddWidth}) {
+      std::printf("\n%-6s %14s %10s %14s %18s\n", "text", (std::string(kPagePrefixes[pageKind]) + "reduce").c_str(),
+                  "twin ms", "reduce/twin", "reduce/A4 reduce");
+      for (const ZoomText& zoom : kZoomTexts) {
+        const double reduce = Find(Name(pageKind, 0, zoom.text)), twin = Find(Name(pageKind, 1, zoom.text)),
+                     a4 = Find(Name(kA4, 0, zoom.text));
+        std::printf("%-6s %14.3f %10.3f %14.2f %18.2f\n", zoom.text, reduce, twin, twin > 0 ? reduce / twin : 0.0,
+                    a4 > 0 ? reduce / a4 : 0.0);
+      }
     }
   }
 
  private:
-  double Find(const char* kind, const char* text) const {
-    const auto it = milliseconds_.find(std::string(kind) + text);
+  double Find(const std::string& name) const {
+    const auto it = milliseconds_.find(name);
     return it == milliseconds_.end() ? 0.0 : it->second;
   }
   std::map<std::string, double> milliseconds_;
@@ -233,19 +265,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 // The fast result must be the literal one, byte for byte, before any timing.
 bool FastEqualsLiteral() {
-  const Page& page = ThePage();
-  for (const ZoomText& zoom : kZoomTexts) {
-    const double f = 100.0 / zoom.percent;
-    GreyReductionLayout layout;
-    if (!PlanGreyReduction(Page::kWidth, Page::kHeight, f, &layout)) return false;
-    std::vector<BYTE> fast(layout.blockBytes, 0), literal(layout.blockBytes, 0);
-    BuildGreyReduction(page.header(), page.bits(), Page::kWidth, Page::kHeight, Page::kStride, f, layout,
-                       fast.data());
-    BuildGreyReductionLiteral(page.header(), page.bits(), Page::kWidth, Page::kHeight, Page::kStride, f, layout,
-                              literal.data());
-    if (fast != literal) {
-      std::fprintf(stderr, "fast and literal reductions differ at %s\n", zoom.text);
-      return false;
+  for (int pageKind = 0; pageKind < kPageKinds; ++pageKind) {
+    const Page& page = ThePage(pageKind);
+    for (const ZoomText& zoom : kZoomTexts) {
+      const double f = 100.0 / zoom.percent;
+      GreyReductionLayout layout;
+      if (!PlanGreyReduction(page.width(), Page::kHeight, f, &layout)) return false;
+      std::vector<BYTE> fast(layout.blockBytes, 0), literal(layout.blockBytes, 0);
+      BuildGreyReduction(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout,
+                         fast.data(), page.white());
+      BuildGreyReductionLiteral(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout,
+                                literal.data(), page.white());
+      if (fast != literal) {
+        std::fprintf(stderr, "fast and literal reductions differ at %s%s\n", kPagePrefixes[pageKind], zoom.text);
+        return false;
+      }
     }
   }
   return true;
@@ -256,17 +290,20 @@ bool FastEqualsLiteral() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::printf("page %d x %d, %.1f%% ink\n", int(Page::kWidth), int(Page::kHeight), 100.0 * ThePage().InkShare());
+  for (int pageKind = 0; pageKind < kPageKinds; ++pageKind)
+    std::printf("page %s%d x %d, %.1f%% ink\n", kPagePrefixes[pageKind], int(ThePage(pageKind).width()),
+                int(Page::kHeight), 100.0 * ThePage(pageKind).InkShare());
   if (!FastEqualsLiteral()) return 1;
-  std::printf("fast == literal, byte for byte, at all eight texts\n");
+  std::printf("fast == literal, byte for byte, at all eight texts on every page\n");
 
-  for (const char* kind : {"reduce/", "twin/", "literal/"})
-    for (const ZoomText& zoom : kZoomTexts) {
-      const double f = 100.0 / zoom.percent;
-      void (*run)(benchmark::State&, double) = kind[0] == 'r' ? Reduce : kind[0] == 't' ? Twin : Literal;
-      benchmark::RegisterBenchmark((std::string(kind) + zoom.text).c_str(), run, f)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+  for (int pageKind = 0; pageKind < kPageKinds; ++pageKind)
+    for (int kind = 0; kind < 4; ++kind) {
+      if (kind >= 2 && pageKind != kA4) continue;
+      for (const ZoomText& zoom : kZoomTexts)
+        benchmark::RegisterBenchmark(Name(pageKind, kind, zoom.text).c_str(), ReduceWith, pageKind,
+                                     100.0 / zoom.percent, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -6,6 +6,18 @@
 //
 //   scale_bench --benchmark_counters_tabular=true
 //
+// Then the reduction alone across page sizes, 1000² … 40000² (random text-like
+// pages, about an eighth ink, random pad bits), at every zoom text:
+//   size/<side>/reduce/<text>    plan, allocate, BuildGreyReduction, free, as
+//                                ReduceImage does (threads above 64 Mpx)
+//   size/<side>/one-core/<text>  the same held to one thread (pages above 64 Mpx)
+//   size/<side>/twin/<text>      the same allocation, the source read once and
+//                                the block filled once, on one thread
+// and a closing table of ms per source Mpx, reduce ÷ twin and one-core ÷ reduce.
+//
+//   scale_bench --benchmark_filter='^size/' --benchmark_repetitions=3
+//               --benchmark_report_aggregates_only=true
+//
 // Repaints of 1920 × 1080 are compared with the same repaint of a picture of
 // just that size and with a memcpy of the surface's bytes: a paint must cost
 // what the visible area costs, not what the picture holds.
@@ -22,10 +34,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "document/GreyReduction.h"
+#include "document/GreyReductionKernels.h"
 #include "document/VistrelDoc.h"
 #include "framework/core/App.h"
 #include "framework/core/Testing.h"
@@ -241,6 +256,168 @@ void BM_PeakMemoryLargestCoreHeader(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemoryLargestCoreHeader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// ---- the reduction across sizes -----------------------------------------------------
+
+constexpr LONG kSides[] = {1000, 2000, 5000, 10000, 20000, 40000};
+struct ZoomText {
+  const char* text;
+  double percent;
+};
+constexpr ZoomText kZoomTexts[] = {{"100%", 100}, {"90%", 90}, {"85%", 85}, {"75%", 75},
+                                   {"65%", 65},   {"50%", 50}, {"35%", 35}, {"25%", 25}};
+
+// A side × side page as the document keeps it, one at a time (the 40000² one
+// holds 200 MB): header, black-and-white table, rows of random bytes in which
+// each pixel is ink with a chance of one in eight, pad bits random too.
+class SquarePage {
+ public:
+  explicit SquarePage(LONG side)
+      : side_(side), stride_(DWORD((side + 31) / 32 * 4)), dib_(48 + std::size_t(stride_) * std::size_t(side)) {
+    const BITMAPINFOHEADER header = {40, side, side, 1, 1, BI_RGB, 0, 39370, 39370, 0, 0};
+    std::memcpy(dib_.data(), &header, 40);
+    const RGBQUAD colours[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    std::memcpy(dib_.data() + 40, colours, 8);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      return state;
+    };
+    for (std::size_t i = 48; i + 8 <= dib_.size(); i += 8) {
+      const std::uint64_t word = next() | next() | next();
+      std::memcpy(&dib_[i], &word, 8);
+    }
+  }
+  LONG side() const { return side_; }
+  DWORD stride() const { return stride_; }
+  const BYTE* header() const { return dib_.data(); }
+  const BYTE* bits() const { return dib_.data() + 48; }
+
+ private:
+  LONG side_;
+  DWORD stride_;
+  std::vector<BYTE> dib_;
+};
+
+const SquarePage& PageOfSide(LONG side) {
+  static std::unique_ptr<SquarePage> page;
+  if (!page || page->side() != side) {
+    page.reset();
+    page = std::make_unique<SquarePage>(side);
+  }
+  return *page;
+}
+
+// Plan, allocate, lock, build (or the twin's read and fill), unlock, free.
+void ReduceSquare(benchmark::State& state, LONG side, double f, int kind) {
+  const SquarePage& page = PageOfSide(side);
+  const std::size_t sourceBytes = std::size_t(page.stride()) * std::size_t(side);
+  grey_reduction::Threading saved{};
+  if (kind == 1) saved = grey_reduction::SetThreading({std::uint64_t(64) << 20, 1, 16});
+  for (auto _ : state) {
+    GreyReductionLayout layout;
+    if (!PlanGreyReduction(side, side, f, &layout)) {
+      state.SkipWithError("refused");
+      break;
+    }
+    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
+    BYTE* block = static_cast<BYTE*>(GlobalLock(hBlock));
+    if (!block) {
+      state.SkipWithError("no memory");
+      break;
+    }
+    if (kind == 2) {
+      std::uint64_t sum = 0;
+      for (std::size_t i = 0; i + 8 <= sourceBytes; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, page.bits() + i, 8);
+        sum += word;
+      }
+      std::memset(block, int(sum | 1) & 0xFF, layout.blockBytes);
+    } else {
+      BuildGreyReduction(page.header(), page.bits(), side, side, page.stride(), f, layout, block,
+                         WhitePixels::kSetBits);
+    }
+    benchmark::DoNotOptimize(block);
+    benchmark::ClobberMemory();
+    GlobalUnlock(hBlock);
+    GlobalFree(hBlock);
+  }
+  if (kind == 1) grey_reduction::SetThreading(saved);
+  state.counters["Mpx"] = double(side) * double(side) / 1e6;
+}
+
+constexpr const char* kKinds[] = {"reduce", "one-core", "twin"};
+
+std::string SizeName(LONG side, int kind, const char* text) {
+  return "size/" + std::to_string(side) + "/" + kKinds[kind] + "/" + text;
+}
+
+void RegisterSizes() {
+  for (LONG side : kSides)
+    for (const ZoomText& zoom : kZoomTexts)
+      for (int kind = 0; kind < 3; ++kind) {
+        if (kind == 1 && double(side) * side <= double(std::uint64_t(64) << 20)) continue;  // one thread anyway
+        benchmark::RegisterBenchmark(SizeName(side, kind, zoom.text).c_str(), ReduceSquare, side,
+                                     100.0 / zoom.percent, kind)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(0.2);
+      }
+}
+
+// Console output as usual, and the medians (or single runs) of the size runs
+// gathered for a table at the end.
+class SizeTableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if ((median || single) && !run.error_occurred) ms_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    bool header = false;
+    for (LONG side : kSides)
+      for (const ZoomText& zoom : kZoomTexts) {
+        const double reduce = Find(SizeName(side, 0, zoom.text)), one = Find(SizeName(side, 1, zoom.text)),
+                     twin = Find(SizeName(side, 2, zoom.text));
+        if (reduce == 0) continue;
+        if (!header) {
+          std::printf("\n%6s %-5s %10s %10s %9s %12s %11s %14s\n", "side", "text", "reduce ms", "ms/Mpx", "twin ms",
+                      "reduce/twin", "one-core ms", "one-core/reduce");
+          header = true;
+        }
+        const double mpx = double(side) * side / 1e6;
+        std::printf("%6d %-5s %10.3f %10.4f %9.3f %12.2f", int(side), zoom.text, reduce, reduce / mpx, twin,
+                    twin > 0 ? reduce / twin : 0.0);
+        if (one > 0)
+          std::printf(" %11.3f %14.2f\n", one, one / reduce);
+        else
+          std::printf(" %11s %14s\n", "-", "-");
+      }
+  }
+
+ private:
+  double Find(const std::string& name) const {
+    const auto it = ms_.find(name);
+    return it == ms_.end() ? 0.0 : it->second;
+  }
+  std::map<std::string, double> ms_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RegisterSizes();
+  SizeTableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

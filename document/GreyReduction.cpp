@@ -36,6 +36,13 @@ void WriteHeader(const BYTE* sourceHeader40, const GreyReductionLayout& layout, 
 
 }  // namespace
 
+WhitePixels WhitePixelsOf(const BYTE* colourTable) {
+  auto brightness = [](const BYTE* entry) {
+    return 299 * unsigned(entry[2]) + 587 * unsigned(entry[1]) + 114 * unsigned(entry[0]);
+  };
+  return brightness(colourTable + 4) < brightness(colourTable) ? WhitePixels::kClearBits : WhitePixels::kSetBits;
+}
+
 bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReductionLayout* layout) {
   if (layout == nullptr || !(f >= 1.0)) return false;  // also refuses NaN
   if (sourceWidth < 0 || sourceHeight < 0) return false;
@@ -67,21 +74,21 @@ bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReduct
   return true;
 }
 
-void grey_reduction::BuildWithKernel(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
-                                     DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block,
-                                     Kernel kernel) {
+grey_reduction::Route grey_reduction::BuildWithKernelSet(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
+                                        DWORD sourceStride, double f, const GreyReductionLayout& layout,
+                                        BYTE* block, WhitePixels white, KernelSet set) {
+  const Route none = {Path::kNothingToFill, KernelSet::kPortable, nullptr};
   GreyReductionLayout expected;
-  if (kernel == nullptr || block == nullptr || sourceHeader40 == nullptr ||
-      !PlanGreyReduction(W, H, f, &expected) || !SameLayout(expected, layout))
-    return;
-  const bool hasPixels = layout.width > 0 && layout.height > 0;
-  // 255 / d / d is 0 from d = 16 on: every pixel stays 0 and no bit matters.
-  const unsigned increment = hasPixels && layout.side < 16 ? unsigned(255 / layout.side / layout.side) : 0;
+  if (block == nullptr || sourceHeader40 == nullptr || !PlanGreyReduction(W, H, f, &expected) ||
+      !SameLayout(expected, layout))
+    return none;
+  if (set > BestKernelSet()) set = BestKernelSet();
+  const Route route = ChooseRoute(layout.side, f == double(layout.side), set);
   const std::size_t sourceBytes = (std::size_t(W) + 7) / 8;
-  if (increment > 0 && (sourceBits == nullptr || sourceStride < sourceBytes)) return;
+  if (route.loop != nullptr && (sourceBits == nullptr || sourceStride < sourceBytes)) return none;
 
   WriteHeader(sourceHeader40, layout, block);
-  if (increment == 0) return;
+  if (route.loop == nullptr) return route;
 
   Job job;
   job.bits = sourceBits;
@@ -92,21 +99,21 @@ void grey_reduction::BuildWithKernel(const BYTE* sourceHeader40, const BYTE* sou
   job.factor = f;
   job.width = layout.width;
   job.height = layout.height;
+  job.firstRow = 0;
+  job.endRow = layout.height;
   job.stride = layout.stride;
   job.pixels = block + kGreyReductionPixelOffset;
-  job.side = int(layout.side);
-  job.increment = increment;
-  kernel(job);
+  job.flip = white == WhitePixels::kClearBits ? 0xFF : 0x00;
+  job.side = layout.side;
+  job.increment = layout.side <= 4 ? unsigned(255 / layout.side / layout.side) : 0;
+  RunInBands(route.loop, job);
+  return route;
 }
 
 void BuildGreyReduction(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
-                        DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block) {
-  static const grey_reduction::Kernel kernel =
-#if defined(__x86_64__)
-      grey_reduction::CpuHasAvx2()    ? grey_reduction::ReduceAvx2
-      : grey_reduction::CpuHasSsse3() ? grey_reduction::ReduceSsse3
-                                      :
-#endif
-                                      grey_reduction::ReducePortable;
-  grey_reduction::BuildWithKernel(sourceHeader40, sourceBits, W, H, sourceStride, f, layout, block, kernel);
+                        DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block,
+                        WhitePixels white) {
+  static const grey_reduction::KernelSet widest = grey_reduction::BestKernelSet();
+  grey_reduction::BuildWithKernelSet(sourceHeader40, sourceBits, W, H, sourceStride, f, layout, block, white,
+                                     widest);
 }

@@ -5,9 +5,13 @@
 //
 // With f the factor and r(x) = x + 0.5 truncated (in double precision), the
 // reduced picture is W' = r(W / f) by H' = r(H / f) pixels; reduced pixel (j, k)
-// counts the set bits among source rows r(j f) … r(j f) + d − 1 and columns
-// r(k f) … r(k f) + d − 1, d = r(f), and is that count times (255 / d) / d in
-// integer division. A set bit counts as white, a clear bit as black. Samples
+// counts the white pixels n among source rows r(j f) … r(j f) + d − 1 and
+// columns r(k f) … r(k f) + d − 1, d = r(f). For d ≤ 4 (every text of the zoom list) it
+// is n times (255 / d) / d in integer division; from d = 5 on, where that
+// increment would darken white paper and reach 0 at d = 16, it is the average
+// rounded half up, (255 n + ⌊d² / 2⌋) / d², so an all-white block is 255. The
+// white pixels are those of the source table's brighter entry: the set bits,
+// or the clear ones when entry 1 is the darker colour (WhitePixelsOf). Samples
 // past the last source row or column take the value of the nearest source pixel
 // (the last row or column), so a white page stays white up to its edges.
 #pragma once
@@ -27,6 +31,17 @@ struct GreyReductionLayout {
                            // computed then, so f = +infinity is fine)
 };
 
+// Which source pixels are white and counted.
+enum class WhitePixels {
+  kSetBits,    // index 1
+  kClearBits,  // index 0
+};
+
+// From the source's two-entry colour table (4-byte entries: blue, green, red,
+// reserved): kClearBits when entry 1 is darker than entry 0, brightness being
+// Y = 299 R + 587 G + 114 B; else, equal brightness included, kSetBits.
+WhitePixels WhitePixelsOf(const BYTE* colourTable);
+
 // Size of the header and the grey table in front of the reduced pixel rows.
 constexpr std::size_t kGreyReductionPixelOffset = 40 + 256 * 4;
 
@@ -39,7 +54,9 @@ constexpr std::size_t kGreyReductionPixelOffset = 40 + 256 * 4;
 bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReductionLayout* layout);
 
 // Fills block (layout.blockBytes bytes, zero-filled by the caller) with the
-// reduction of a W × H source of 1 bit per pixel:
+// reduction of a W × H source of 1 bit per pixel whose white pixels are the
+// kind `white` names (sources above 64 Mpx are done by several threads, each
+// over a band of rows, with the same bytes as on one):
 //   - the 40-byte header: sourceHeader40 copied, then biWidth W', biHeight H',
 //     biBitCount 8, biClrUsed 0 and biSizeImage S' × H';
 //   - the grey table, entry i being (i, i, i, 0);
@@ -47,10 +64,11 @@ bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReduct
 //     bytes after the W' pixels of each row left 0.
 // sourceBits holds H rows, sourceStride bytes apart; of each row only its first
 // (W + 7) / 8 bytes are read, and pad bits past pixel W − 1 count for nothing.
-// No source byte is read when the reduction has no pixels or its increment is 0
-// (d ≥ 16); sourceBits may then be null.
+// No source byte is read when the reduction has no pixels; sourceBits may then
+// be null.
 // Does nothing when layout is not what PlanGreyReduction gives for (W, H, f),
 // when block or sourceHeader40 is null, or when the source rows are needed and
 // sourceBits is null or sourceStride is shorter than (W + 7) / 8.
 void BuildGreyReduction(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
-                        DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block);
+                        DWORD sourceStride, double f, const GreyReductionLayout& layout, BYTE* block,
+                        WhitePixels white);

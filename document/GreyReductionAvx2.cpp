@@ -1,5 +1,5 @@
 // The AVX2 kernels of the column-map factors, chosen at run time on CPUs that
-// have AVX2: the same code as the SSSE3 ones (GreyReductionColumnMap.h) over
+// have AVX2: the same code as the SSSE3 ones (GreyReductionColumnMapBody.inc) over
 // 32-byte vectors, each 16-byte half a vector of 16 reduced columns, and the
 // loop of f == 1. f == 2 and f == 4 stay with SSSE3, whose loops already run
 // close to the speed of memory. Every header is included before the target pragma, so that no
@@ -56,7 +56,8 @@ struct V256 {
 // f == 1: 16 source bytes become 128 pixels, 32 at a time. Both halves hold
 // the 16 bytes; each half spreads two of them over its 16 lanes, and every
 // lane keeps its own bit: a set bit gives 0xFF, which is grey 255.
-void ReduceIdentity(const Job& job) {
+template <bool kFlip>
+void ReduceIdentityAs(const Job& job) {
   const __m256i bitOfLane = _mm256_set1_epi64x(0x0102040810204080);
   __m256i spread[4];
   for (int q = 0; q < 4; ++q) {
@@ -64,45 +65,47 @@ void ReduceIdentity(const Job& job) {
     spread[q] = _mm256_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b,
                                  c, c, c, c, c, c, c, c, e, e, e, e, e, e, e, e);
   }
+  [[maybe_unused]] const __m256i flip = V256::Bytes(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
-  for (LONG j = 0; j < job.height; ++j) {
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* row = SampleRow(job, j, 0);
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
     std::size_t b = 0;
     for (; b + 16 <= fullBytes; b += 16) {
-      const __m256i v = V256::Span(row + b);
+      __m256i v = V256::Span(row + b);
+      if constexpr (kFlip) v = V256::Xor(v, flip);
       for (int q = 0; q < 4; ++q) {
         const __m256i lanes = _mm256_and_si256(_mm256_shuffle_epi8(v, spread[q]), bitOfLane);
         V256::Store(out + 8 * b + 32 * q, _mm256_cmpeq_epi8(lanes, bitOfLane));
       }
     }
-    IdentityRow(row, out, job.sourceWidth, b);
+    IdentityRow(row, out, job.sourceWidth, b, job.flip);
   }
 }
+
+void ReduceIdentity(const Job& job) { job.flip ? ReduceIdentityAs<true>(job) : ReduceIdentityAs<false>(job); }
 
 }  // namespace
 }  // namespace grey_reduction
 
-#include "document/GreyReductionColumnMap.h"
+#include "document/GreyReductionColumnMapBody.inc"
 
 namespace grey_reduction {
+namespace {
 
-void ReduceAvx2(const Job& job) {
-  const double f = job.factor;
-  if (f == 1.0)
-    ReduceIdentity(job);
-  else if (f == 2.0 || f == 4.0)
-    ReduceSsse3(job);
-  else if (job.side == 1)
-    ReduceBySelection<1, V256>(job);
-  else if (job.side == 2)
-    ReduceBySelection<2, V256>(job);
-  else if (job.side == 3)
-    ReduceByPlanes<3, V256>(job);
-  else
-    ReduceSsse3(job);  // d = 4 spans one vector of 16, d ≥ 5 goes the portable way
-}
+// f == 2, f == 4 and d = 4 are left to the SSSE3 loops (see ChooseRoute).
+// A table, not code: the loops' addresses, handed out outside the target region.
+constexpr Loops kAvx2Loops = {
+    ReduceIdentity,
+    nullptr,
+    nullptr,
+    {ReduceBySelection<1, V256>, ReduceBySelection<2, V256>},
+    {ReduceByPlanes<3, V256>, nullptr},
+    nullptr,
+    nullptr,
+};
 
+}  // namespace
 }  // namespace grey_reduction
 
 #if defined(__clang__)
@@ -112,6 +115,8 @@ void ReduceAvx2(const Job& job) {
 #endif
 
 namespace grey_reduction {
+
+const Loops& Avx2Loops() { return kAvx2Loops; }
 
 bool CpuHasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2") && CpuHasSsse3();

@@ -1,6 +1,8 @@
-// The kernels behind BuildGreyReduction: one portable set for any CPU and, on
-// x86-64, SSSE3 and AVX2 sets chosen at run time. Callers other than
-// GreyReduction.cpp are the tests, which run every set against the literal loop.
+// The loops behind BuildGreyReduction and the one place that chooses among
+// them. There is a portable set of loops for any CPU and, on x86-64, SSSE3 and
+// AVX2 sets; ChooseRoute picks the path for a factor and the loop that runs it.
+// Callers other than GreyReduction.cpp are the tests, which run every set
+// against the literal loop and check the path each named factor takes.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include "framework/win32/WinTypes.h"
 
 struct GreyReductionLayout;
+enum class WhitePixels;
 
 namespace grey_reduction {
 
@@ -22,11 +25,25 @@ struct Job {
   double factor;             // f ≥ 1, finite
   LONG width;                // W' ≥ 1
   LONG height;               // H' ≥ 1
+  LONG firstRow;             // the band of reduced rows to fill: firstRow … endRow − 1;
+  LONG endRow;               // a loop writes no byte of any other row
   std::size_t stride;        // S'
   BYTE* pixels;              // first reduced row, zero-filled
-  int side;                  // d, 1 to 15 (larger sides have increment 0)
-  unsigned increment;        // (255 / d) / d, at least 1
+  BYTE flip;                 // XORed into every source byte read: 0xFF when the
+                             // clear bits (index 0) are the white ones
+  std::int64_t side;         // d ≥ 1
+  unsigned increment;        // (255 / d) / d for d ≤ 4; 0 from d = 5 on, where greys are averages
 };
+
+// The grey of a block of d × d samples of which n count: n × ((255 / d) / d)
+// for d ≤ 4, and from d = 5 on the average rounded half up, (255 n + ⌊d² / 2⌋)
+// / d². d² stays far below 2^56: a block side exceeds neither 2W + 1 nor 2H + 1,
+// and the source's W × H pixels are in memory.
+inline unsigned GreyOfCount(std::uint64_t n, std::int64_t d) {
+  const std::uint64_t samples = std::uint64_t(d) * std::uint64_t(d);
+  if (d <= 4) return unsigned(n * (255 / samples));
+  return unsigned((255 * n + samples / 2) / samples);
+}
 
 // r(index × f): where block number index starts along a row or a column.
 inline std::int64_t BlockOrigin(double f, std::int64_t index) {
@@ -41,37 +58,100 @@ inline const BYTE* SampleRow(const Job& job, LONG j, int i) {
   return job.bits + static_cast<std::size_t>(y) * job.sourceStride;
 }
 
-// Set samples among columns x0 … x0 + d − 1 of one source row (d ≤ 15), columns
-// past the last one taking the last column. Reads only bytes of pixels < W.
-unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W);
+// Counted samples among columns x0 … x0 + d − 1 of one source row (d ≤ 15),
+// columns past the last one taking the last column; a pixel counts when its
+// bit XOR flip's is set. Reads only bytes of pixels < W.
+unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W, BYTE flip);
 
 // Row loops of the whole-number factors, from source byte fromByte on to the
-// row's end (the vector kernels do the bytes before it):
+// row's end (the vector loops do the bytes before it), each source byte read
+// XOR flip:
 //   f == 1: out[x] is 255 or 0 for source pixel x;
 //   f == 2: out[k] counts rows[0..1] × columns 2k, 2k + 1, times 63;
 //   f == 4: out[k] counts rows[0..3] × columns 4k … 4k + 3, times 15.
-void IdentityRow(const BYTE* row, BYTE* out, LONG W, std::size_t fromByte);
-void HalveRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte);
-void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte);
+void IdentityRow(const BYTE* row, BYTE* out, LONG W, std::size_t fromByte, BYTE flip);
+void HalveRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte, BYTE flip);
+void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte, BYTE flip);
 
-// The whole reduction with plain C++.
-void ReducePortable(const Job& job);
+// ---- paths and the dispatcher ------------------------------------------------
 
+// The ways a reduction is filled. Whole-number factors have loops of their own
+// only when f is exactly d: then every block starts on a multiple of d.
+enum class Path {
+  kNothingToFill,  // no pixels
+  kSpreadBytes,    // f == 1: each source byte spread to 8 pixels
+  kPixelPairs,     // f == 2: pixel pairs of two rows
+  kNibbles,        // f == 4: nibbles of four rows
+  kSelectBytes,    // d = 1 or 2 otherwise: the bytes of each column selected (PSHUFB)
+  kCountPlanes,    // d = 3 or 4 otherwise: bit planes of the column counts
+  kColumnCounts,   // any other d up to 255: a count per source column, d neighbours summed
+  kWideBlocks,     // d ≥ 256: each block's rows counted a word at a time
+};
+const char* PathName(Path path);
+
+// The sets of loops, each needing what the one before it needs.
+enum class KernelSet { kPortable, kSsse3, kAvx2 };
+const char* KernelSetName(KernelSet set);
+// The widest set this CPU runs.
+KernelSet BestKernelSet();
+
+using Loop = void (*)(const Job& job);
+
+// What runs for a factor: the path, and the loop of that path from the widest
+// set (not wider than the one asked for) that has one.
+struct Route {
+  Path path;
+  KernelSet loopSet;  // the set whose loop runs it
+  Loop loop;          // null for kNothingToFill
+};
+
+// THE choice of a loop: from the block side d (0 when there are no pixels),
+// whether f is exactly d, and the widest set that may be used.
+Route ChooseRoute(std::int64_t side, bool wholeFactor, KernelSet available);
+
+// The loops each set has; null where it has none of its own and the next
+// narrower set's loop runs.
+struct Loops {
+  Loop spreadBytes;
+  Loop pixelPairs;
+  Loop nibbles;
+  Loop selectBytes[2];  // d = 1, 2
+  Loop countPlanes[2];  // d = 3, 4
+  Loop columnCounts;
+  Loop wideBlocks;
+};
+const Loops& PortableLoops();
 #if defined(__x86_64__)
-// True when this CPU has SSSE3 (PSHUFB).
+// Only to be run when the CPU has SSSE3 (PSHUFB), respectively AVX2.
+const Loops& Ssse3Loops();
+const Loops& Avx2Loops();
 bool CpuHasSsse3();
-// The whole reduction with SSSE3; only to be called when CpuHasSsse3().
-void ReduceSsse3(const Job& job);
-// True when this CPU has AVX2 (and SSSE3).
 bool CpuHasAvx2();
-// The whole reduction with AVX2 where it pays; only when CpuHasAvx2().
-void ReduceAvx2(const Job& job);
 #endif
 
-// BuildGreyReduction with the kernel given instead of the one chosen for this
-// CPU, so that the tests can hold every kernel against the literal loop.
-using Kernel = void (*)(const Job& job);
-void BuildWithKernel(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H, DWORD sourceStride,
-                     double f, const GreyReductionLayout& layout, BYTE* block, Kernel kernel);
+// Runs loop over the rows of job. Sources of more pixels than the threading
+// threshold (64 Mi by default) are filled in bands of rows, one band per
+// worker thread (one for every 8 Mi source pixels, at most one per hardware
+// thread) and one on the calling thread; the bytes are the same as on one
+// thread, since every reduced row is made from the source alone. Threads that
+// cannot be started leave their bands to the calling thread.
+void RunInBands(Loop loop, const Job& job);
+// For the tests: source pixels above which bands are used, the most threads to
+// use (0: one per hardware thread) and the fewest rows a band may have; gives
+// the values before.
+struct Threading {
+  std::uint64_t thresholdPixels;
+  unsigned maxThreads;
+  LONG leastRowsPerBand;
+};
+Threading SetThreading(Threading threading);
+
+// BuildGreyReduction with the loops of the given set (at most the widest this
+// CPU runs) instead of the widest, so that the tests can hold every set against
+// the literal loop. Gives the route it took: kNothingToFill when it filled no
+// pixel, also when it left the block alone.
+Route BuildWithKernelSet(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H, DWORD sourceStride,
+                         double f, const GreyReductionLayout& layout, BYTE* block, WhitePixels white,
+                         KernelSet set);
 
 }  // namespace grey_reduction

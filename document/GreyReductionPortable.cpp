@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
+#include <cmath>
 #include <cstring>
 
 #include "document/GreyReductionKernels.h"
@@ -12,8 +14,8 @@ namespace {
 
 // Source pixel x is bit 7 − (x mod 8) of byte x / 8: the leftmost pixel is the
 // top bit.
-inline unsigned PixelBit(const BYTE* row, std::int64_t x) {
-  return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+inline unsigned PixelBit(const BYTE* row, std::int64_t x, BYTE flip) {
+  return ((row[x >> 3] ^ flip) >> (7 - (x & 7))) & 1u;
 }
 
 // For f == 1: byte → its 8 pixels, 255 for a set bit, 0 for a clear one.
@@ -52,37 +54,41 @@ constexpr std::array<std::array<BYTE, 8>, 256> MakeBitTable() {
 }
 constexpr auto kBits = MakeBitTable();
 
-// out[c] = increment × the sum of the d counts from origin[c] on; D is d, or 0
-// for a d known only at run time.
+// out[c] = the grey of the sum of the d counts from origin[c] on; D is d, or 0
+// for a d known only at run time. grey[n] is the grey of n counted samples.
 template <int D>
-void SumColumns(const BYTE* counts, const std::int64_t* origin, std::int64_t first, LONG columns, unsigned increment,
+void SumColumns(const BYTE* counts, const std::int64_t* origin, std::int64_t first, LONG columns, const BYTE* grey,
                 BYTE* out, int d = D) {
   for (LONG c = 0; c < columns; ++c) {
     const BYTE* sample = counts + (origin[c] - first);
     unsigned count = 0;
     for (int m = 0; m < (D ? D : d); ++m) count += sample[m];
-    out[c] = BYTE(count * increment);
+    out[c] = grey[count];
   }
 }
 
-// Any factor other than 1, 2 and 4, a strip of columns at a time. For each
-// reduced row the d sample rows are added up pixel by pixel into one byte per
-// source column (eight at a time, none exceeds d ≤ 15), over the columns the
-// strip reads; columns past the last one repeat it. A reduced pixel is then
-// the sum of d neighbouring bytes.
+// Any factor with d ≤ 255, a strip of columns at a time. For each reduced row
+// the d sample rows are added up pixel by pixel into one byte per source
+// column (eight at a time, none exceeds d ≤ 255), over the columns the strip
+// reads; columns past the last one repeat it. A reduced pixel is then the sum
+// of d neighbouring bytes, turned into its grey by a table.
 void ReduceAnyFactor(const Job& job) {
   constexpr LONG kStripColumns = 1024;
-  // The source columns a strip reads: (1024 − 1) × f + 1 + d < 15875 for
-  // f < 15.5, up to 7 more in front to start on a byte and 7 behind to end on one.
   constexpr std::size_t kCountBytes = 16384;
   std::int64_t origin[kStripColumns];
   BYTE counts[kCountBytes];
-  const int d = job.side;
+  BYTE grey[255 * 255 + 1];
+  const int d = int(job.side);
+  assert(d >= 1 && d <= 255);
+  for (int n = 0; n <= d * d; ++n) grey[n] = BYTE(GreyOfCount(unsigned(n), d));
   const LONG W = job.sourceWidth;
-  const unsigned increment = job.increment;
+  // The source columns a strip of c columns reads: at most (c − 1) × f + 1 + d,
+  // up to 7 more in front to start on a byte and 7 behind to end on one.
+  const LONG stripColumns =
+      LONG(std::min<double>(kStripColumns, std::floor(double(kCountBytes - 32 - d) / job.factor) + 1));
 
-  for (LONG k0 = 0; k0 < job.width; k0 += kStripColumns) {
-    const LONG columns = std::min(kStripColumns, job.width - k0);
+  for (LONG k0 = 0; k0 < job.width; k0 += stripColumns) {
+    const LONG columns = std::min(stripColumns, job.width - k0);
     for (LONG c = 0; c < columns; ++c) origin[c] = BlockOrigin(job.factor, std::int64_t(k0) + c);
     // Source columns [first, end) are read; first starts a byte, and only the
     // columns below W come from the rows.
@@ -91,16 +97,17 @@ void ReduceAnyFactor(const Job& job) {
     const std::int64_t inside = std::min<std::int64_t>(end, W);
     const std::size_t firstByte = std::size_t(first >> 3);
     const std::size_t endByte = std::size_t((inside + 7) >> 3);
+    assert(std::size_t(end - first) <= kCountBytes && 8 * (endByte - firstByte) <= kCountBytes);
 
-    for (LONG j = 0; j < job.height; ++j) {
+    for (LONG j = job.firstRow; j < job.endRow; ++j) {
       std::memset(counts, 0, 8 * (endByte - firstByte));
       for (int i = 0; i < d; ++i) {
         const BYTE* row = SampleRow(job, j, i);
         for (std::size_t b = firstByte; b < endByte; ++b) {
           std::uint64_t sum, bits;
           std::memcpy(&sum, counts + 8 * (b - firstByte), 8);
-          std::memcpy(&bits, kBits[row[b]].data(), 8);
-          sum += bits;  // bytes of at most 15: no carry between them
+          std::memcpy(&bits, kBits[row[b] ^ job.flip].data(), 8);
+          sum += bits;  // bytes of at most 255: no carry between them
           std::memcpy(counts + 8 * (b - firstByte), &sum, 8);
         }
       }
@@ -108,18 +115,70 @@ void ReduceAnyFactor(const Job& job) {
       for (std::int64_t x = inside; x < end; ++x) counts[x - first] = counts[W - 1 - first];
       BYTE* out = job.pixels + std::size_t(j) * job.stride + k0;
       switch (d) {
-        case 1: SumColumns<1>(counts, origin, first, columns, increment, out); break;
-        case 2: SumColumns<2>(counts, origin, first, columns, increment, out); break;
-        case 3: SumColumns<3>(counts, origin, first, columns, increment, out); break;
-        default: SumColumns<0>(counts, origin, first, columns, increment, out, d); break;
+        case 1: SumColumns<1>(counts, origin, first, columns, grey, out); break;
+        case 2: SumColumns<2>(counts, origin, first, columns, grey, out); break;
+        case 3: SumColumns<3>(counts, origin, first, columns, grey, out); break;
+        default: SumColumns<0>(counts, origin, first, columns, grey, out, d); break;
       }
+    }
+  }
+}
+
+// Set bits among bits [from, from + length) of a row, the leftmost pixel the
+// top bit of byte 0; length ≥ 1, and only the bytes holding those bits are read.
+std::uint64_t RowRangeSetBits(const BYTE* row, std::int64_t from, std::int64_t length) {
+  std::int64_t b = from >> 3;
+  const std::int64_t last = (from + length - 1) >> 3;
+  const unsigned head = 0xFFu >> (from & 7);                      // bits of byte b from `from` on
+  const unsigned tail = 0xFFu << (7 - ((from + length - 1) & 7));  // bits of byte last up to the end
+  if (b == last) return unsigned(std::popcount(unsigned(row[b]) & head & tail & 0xFFu));
+  std::uint64_t count = unsigned(std::popcount(unsigned(row[b]) & head));
+  for (++b; b + 8 <= last; b += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, row + b, 8);
+    count += unsigned(std::popcount(word));
+  }
+  for (; b < last; ++b) count += unsigned(std::popcount(unsigned(row[b])));
+  return count + unsigned(std::popcount(unsigned(row[last]) & tail & 0xFFu));
+}
+
+// Counted samples among columns x0 … x0 + d − 1 of a row, columns past the
+// last one taking the last column.
+std::uint64_t BlockRowCount(const BYTE* row, std::int64_t x0, std::int64_t d, LONG W, BYTE flip) {
+  const std::int64_t inside = std::clamp<std::int64_t>(W - x0, 0, d);
+  std::uint64_t count = 0;
+  if (inside > 0) {
+    count = RowRangeSetBits(row, x0, inside);
+    if (flip) count = std::uint64_t(inside) - count;
+  }
+  if (inside < d) count += std::uint64_t(d - inside) * PixelBit(row, W - 1, flip);
+  return count;
+}
+
+// d ≥ 256 (below 0.4 %): few reduced pixels, each of many whole words. The d
+// sample rows past the last source row are all that row: counted once.
+void ReduceWideBlocks(const Job& job) {
+  const std::int64_t d = job.side;
+  const std::int64_t H = job.sourceHeight;
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
+    const std::int64_t y0 = BlockOrigin(job.factor, j);
+    const std::int64_t rowsInside = std::clamp<std::int64_t>(H - 1 - y0, 0, d);  // rows y0 … H − 2
+    BYTE* out = job.pixels + std::size_t(j) * job.stride;
+    for (LONG k = 0; k < job.width; ++k) {
+      const std::int64_t x0 = BlockOrigin(job.factor, k);
+      std::uint64_t n = 0;
+      for (std::int64_t i = 0; i < rowsInside; ++i)
+        n += BlockRowCount(job.bits + std::size_t(y0 + i) * job.sourceStride, x0, d, job.sourceWidth, job.flip);
+      const BYTE* lastRow = job.bits + std::size_t(H - 1) * job.sourceStride;
+      n += std::uint64_t(d - rowsInside) * BlockRowCount(lastRow, x0, d, job.sourceWidth, job.flip);
+      out[k] = BYTE(GreyOfCount(n, d));
     }
   }
 }
 
 }  // namespace
 
-unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W) {
+unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W, BYTE flip) {
   std::int64_t inside = std::clamp<std::int64_t>(W - x0, 0, d);
   unsigned count = 0;
   if (inside > 0) {
@@ -127,46 +186,46 @@ unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W) {
     const std::int64_t first = x0 >> 3;
     const std::int64_t last = (x0 + inside - 1) >> 3;
     std::uint32_t window = 0;
-    for (std::int64_t b = first; b <= last; ++b) window = (window << 8) | row[b];
+    for (std::int64_t b = first; b <= last; ++b) window = (window << 8) | BYTE(row[b] ^ flip);
     const int loaded = int(8 * (last - first + 1));
     window >>= loaded - int(x0 & 7) - int(inside);
     window &= (std::uint32_t(1) << inside) - 1;
     count = unsigned(std::popcount(window));
   }
-  if (inside < d) count += unsigned(d - inside) * PixelBit(row, W - 1);
+  if (inside < d) count += unsigned(d - inside) * PixelBit(row, W - 1, flip);
   return count;
 }
 
-void IdentityRow(const BYTE* row, BYTE* out, LONG W, std::size_t fromByte) {
+void IdentityRow(const BYTE* row, BYTE* out, LONG W, std::size_t fromByte, BYTE flip) {
   const std::size_t fullBytes = std::size_t(W) / 8;
-  for (std::size_t b = fromByte; b < fullBytes; ++b) std::memcpy(out + 8 * b, kExpand[row[b]].data(), 8);
-  for (LONG x = LONG(8 * fullBytes); x < W; ++x) out[x] = PixelBit(row, x) ? 255 : 0;
+  for (std::size_t b = fromByte; b < fullBytes; ++b) std::memcpy(out + 8 * b, kExpand[row[b] ^ flip].data(), 8);
+  for (LONG x = LONG(8 * fullBytes); x < W; ++x) out[x] = PixelBit(row, x, flip) ? 255 : 0;
 }
 
-void HalveRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte) {
+void HalveRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte, BYTE flip) {
   const std::size_t fullBytes = std::size_t(W) / 8;
   for (std::size_t b = fromByte; b < fullBytes; ++b) {
     // Four counts of at most 4 side by side; times 63 each stays below 256,
     // so no byte carries into the next one.
     std::uint32_t top, bottom;
-    std::memcpy(&top, kPairs[rows[0][b]].data(), 4);
-    std::memcpy(&bottom, kPairs[rows[1][b]].data(), 4);
+    std::memcpy(&top, kPairs[rows[0][b] ^ flip].data(), 4);
+    std::memcpy(&bottom, kPairs[rows[1][b] ^ flip].data(), 4);
     const std::uint32_t grey = (top + bottom) * 63u;
     std::memcpy(out + 4 * b, &grey, 4);
   }
   for (LONG k = LONG(4 * fullBytes); k < outWidth; ++k)
-    out[k] = BYTE(63 * (ClampedRowCount(rows[0], 2 * std::int64_t(k), 2, W) +
-                        ClampedRowCount(rows[1], 2 * std::int64_t(k), 2, W)));
+    out[k] = BYTE(63 * (ClampedRowCount(rows[0], 2 * std::int64_t(k), 2, W, flip) +
+                        ClampedRowCount(rows[1], 2 * std::int64_t(k), 2, W, flip)));
 }
 
-void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte) {
+void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte, BYTE flip) {
   const std::size_t fullBytes = std::size_t(W) / 8;
   for (std::size_t b = fromByte; b < fullBytes; ++b) {
     // Two counts of at most 16 side by side; times 15 each stays below 256.
     std::uint16_t sum = 0;
     for (int i = 0; i < 4; ++i) {
       std::uint16_t counts;
-      std::memcpy(&counts, kNibbles[rows[i][b]].data(), 2);
+      std::memcpy(&counts, kNibbles[rows[i][b] ^ flip].data(), 2);
       sum = std::uint16_t(sum + counts);
     }
     const std::uint16_t grey = std::uint16_t(sum * 15u);
@@ -174,30 +233,37 @@ void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::
   }
   for (LONG k = LONG(2 * fullBytes); k < outWidth; ++k) {
     unsigned count = 0;
-    for (int i = 0; i < 4; ++i) count += ClampedRowCount(rows[i], 4 * std::int64_t(k), 4, W);
+    for (int i = 0; i < 4; ++i) count += ClampedRowCount(rows[i], 4 * std::int64_t(k), 4, W, flip);
     out[k] = BYTE(15 * count);
   }
 }
 
-void ReducePortable(const Job& job) {
-  // Whole-number factors have loops of their own only when f is exactly d:
-  // then every block starts on a multiple of d.
-  const double f = job.factor;
-  if (f != 1.0 && f != 2.0 && f != 4.0) {
-    ReduceAnyFactor(job);
-    return;
-  }
-  for (LONG j = 0; j < job.height; ++j) {
-    const BYTE* rows[4];
-    for (int i = 0; i < job.side; ++i) rows[i] = SampleRow(job, j, i);
+namespace {
+
+// The rows of the whole-number factors, a reduced row at a time.
+template <int D>
+void ReduceWholeFactor(const Job& job) {
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
+    const BYTE* rows[D];
+    for (int i = 0; i < D; ++i) rows[i] = SampleRow(job, j, i);
     BYTE* out = job.pixels + static_cast<std::size_t>(j) * job.stride;
-    if (f == 1.0)
-      IdentityRow(rows[0], out, job.sourceWidth, 0);
-    else if (f == 2.0)
-      HalveRow(rows, out, job.sourceWidth, job.width, 0);
+    if constexpr (D == 1)
+      IdentityRow(rows[0], out, job.sourceWidth, 0, job.flip);
+    else if constexpr (D == 2)
+      HalveRow(rows, out, job.sourceWidth, job.width, 0, job.flip);
     else
-      QuarterRow(rows, out, job.sourceWidth, job.width, 0);
+      QuarterRow(rows, out, job.sourceWidth, job.width, 0, job.flip);
   }
+}
+
+}  // namespace
+
+const Loops& PortableLoops() {
+  static constexpr Loops loops = {
+      ReduceWholeFactor<1>, ReduceWholeFactor<2>, ReduceWholeFactor<4>, {nullptr, nullptr}, {nullptr, nullptr},
+      ReduceAnyFactor, ReduceWideBlocks,
+  };
+  return loops;
 }
 
 }  // namespace grey_reduction

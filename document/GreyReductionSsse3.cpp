@@ -25,10 +25,19 @@ namespace {
 
 inline __m128i Load16(const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store16(BYTE* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+// v XOR flip, where the clear bits are the white ones; the loops are built
+// twice, so that the usual case carries no XOR.
+template <bool kFlip>
+inline __m128i FlipIf(__m128i v, __m128i flip) {
+  if constexpr (kFlip) return _mm_xor_si128(v, flip);
+  (void)flip;
+  return v;
+}
 
 // f == 1: 16 source bytes become 128 pixels. Each byte is spread over 8 lanes
 // and every lane keeps its own bit; a set bit gives 0xFF, which is grey 255.
-void ReduceIdentity(const Job& job) {
+template <bool kFlip>
+void ReduceIdentityAs(const Job& job) {
   const __m128i bitOfLane = _mm_setr_epi8(char(0x80), 0x40, 0x20, 0x10, 8, 4, 2, 1,
                                           char(0x80), 0x40, 0x20, 0x10, 8, 4, 2, 1);
   __m128i spread[8];
@@ -36,31 +45,34 @@ void ReduceIdentity(const Job& job) {
     const char a = char(2 * q), b = char(2 * q + 1);
     spread[q] = _mm_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b);
   }
+  const __m128i flip = _mm_set1_epi8(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
-  for (LONG j = 0; j < job.height; ++j) {
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* row = SampleRow(job, j, 0);
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
     std::size_t b = 0;
     for (; b + 16 <= fullBytes; b += 16) {
-      const __m128i v = Load16(row + b);
+      const __m128i v = FlipIf<kFlip>(Load16(row + b), flip);
       for (int q = 0; q < 8; ++q) {
         const __m128i lanes = _mm_and_si128(_mm_shuffle_epi8(v, spread[q]), bitOfLane);
         Store16(out + 8 * b + 16 * q, _mm_cmpeq_epi8(lanes, bitOfLane));
       }
     }
-    IdentityRow(row, out, job.sourceWidth, b);
+    IdentityRow(row, out, job.sourceWidth, b, job.flip);
   }
 }
 
 // f == 2: 16 bytes of each of the two rows become 64 pixels. A nibble holds two
 // pixel pairs; the tables give the grey of its left and of its right pair
 // (63 per set bit), and the two rows' greys add up to at most 252.
-void ReduceHalf(const Job& job) {
+template <bool kFlip>
+void ReduceHalfAs(const Job& job) {
   const __m128i leftPair = _mm_setr_epi8(0, 0, 0, 0, 63, 63, 63, 63, 63, 63, 63, 63, 126, 126, 126, 126);
   const __m128i rightPair = _mm_setr_epi8(0, 63, 63, 126, 0, 63, 63, 126, 0, 63, 63, 126, 0, 63, 63, 126);
   const __m128i lowNibble = _mm_set1_epi8(15);
+  const __m128i flip = _mm_set1_epi8(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
-  for (LONG j = 0; j < job.height; ++j) {
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* rows[2] = {SampleRow(job, j, 0), SampleRow(job, j, 1)};
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
     std::size_t b = 0;
@@ -68,7 +80,7 @@ void ReduceHalf(const Job& job) {
       __m128i pixel[4];  // pixel c of every byte: source columns 2c and 2c + 1 of it
       for (int c = 0; c < 4; ++c) pixel[c] = _mm_setzero_si128();
       for (int i = 0; i < 2; ++i) {
-        const __m128i v = Load16(rows[i] + b);
+        const __m128i v = FlipIf<kFlip>(Load16(rows[i] + b), flip);
         const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), lowNibble);
         const __m128i low = _mm_and_si128(v, lowNibble);
         pixel[0] = _mm_add_epi8(pixel[0], _mm_shuffle_epi8(leftPair, high));
@@ -87,17 +99,19 @@ void ReduceHalf(const Job& job) {
       Store16(o + 32, _mm_unpacklo_epi16(p01High, p23High));
       Store16(o + 48, _mm_unpackhi_epi16(p01High, p23High));
     }
-    HalveRow(rows, out, job.sourceWidth, job.width, b);
+    HalveRow(rows, out, job.sourceWidth, job.width, b, job.flip);
   }
 }
 
 // f == 4: 16 bytes of each of the four rows become 32 pixels, one per nibble;
 // the table gives 15 per set bit of a nibble, four rows at most 240.
-void ReduceQuarter(const Job& job) {
+template <bool kFlip>
+void ReduceQuarterAs(const Job& job) {
   const __m128i nibbleGrey = _mm_setr_epi8(0, 15, 15, 30, 15, 30, 30, 45, 15, 30, 30, 45, 30, 45, 45, 60);
   const __m128i lowNibble = _mm_set1_epi8(15);
+  const __m128i flip = _mm_set1_epi8(char(job.flip));
   const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
-  for (LONG j = 0; j < job.height; ++j) {
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* rows[4];
     for (int i = 0; i < 4; ++i) rows[i] = SampleRow(job, j, i);
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
@@ -105,16 +119,20 @@ void ReduceQuarter(const Job& job) {
     for (; b + 16 <= fullBytes; b += 16) {
       __m128i left = _mm_setzero_si128(), right = _mm_setzero_si128();
       for (int i = 0; i < 4; ++i) {
-        const __m128i v = Load16(rows[i] + b);
+        const __m128i v = FlipIf<kFlip>(Load16(rows[i] + b), flip);
         left = _mm_add_epi8(left, _mm_shuffle_epi8(nibbleGrey, _mm_and_si128(_mm_srli_epi16(v, 4), lowNibble)));
         right = _mm_add_epi8(right, _mm_shuffle_epi8(nibbleGrey, _mm_and_si128(v, lowNibble)));
       }
       Store16(out + 2 * b, _mm_unpacklo_epi8(left, right));
       Store16(out + 2 * b + 16, _mm_unpackhi_epi8(left, right));
     }
-    QuarterRow(rows, out, job.sourceWidth, job.width, b);
+    QuarterRow(rows, out, job.sourceWidth, job.width, b, job.flip);
   }
 }
+
+void ReduceIdentity(const Job& job) { job.flip ? ReduceIdentityAs<true>(job) : ReduceIdentityAs<false>(job); }
+void ReduceHalf(const Job& job) { job.flip ? ReduceHalfAs<true>(job) : ReduceHalfAs<false>(job); }
+void ReduceQuarter(const Job& job) { job.flip ? ReduceQuarterAs<true>(job) : ReduceQuarterAs<false>(job); }
 
 // 16-byte vectors for the column-map kernels.
 struct V128 {
@@ -146,30 +164,23 @@ struct V128 {
 }  // namespace
 }  // namespace grey_reduction
 
-#include "document/GreyReductionColumnMap.h"
+#include "document/GreyReductionColumnMapBody.inc"
 
 namespace grey_reduction {
+namespace {
 
-void ReduceSsse3(const Job& job) {
-  const double f = job.factor;
-  if (f == 1.0)
-    ReduceIdentity(job);
-  else if (f == 2.0)
-    ReduceHalf(job);
-  else if (f == 4.0)
-    ReduceQuarter(job);
-  else if (job.side == 1)
-    ReduceBySelection<1, V128>(job);
-  else if (job.side == 2)
-    ReduceBySelection<2, V128>(job);
-  else if (job.side == 3)
-    ReduceByPlanes<3, V128>(job);
-  else if (job.side == 4)
-    ReduceByPlanes<4, V128>(job);
-  else
-    ReducePortable(job);  // f ≥ 4.5: few pixels, and a span's bytes no longer fit 16
-}
+// A table, not code: the loops' addresses, handed out outside the target region.
+constexpr Loops kSsse3Loops = {
+    ReduceIdentity,
+    ReduceHalf,
+    ReduceQuarter,
+    {ReduceBySelection<1, V128>, ReduceBySelection<2, V128>},
+    {ReduceByPlanes<3, V128>, ReduceByPlanes<4, V128>},
+    nullptr,
+    nullptr,
+};
 
+}  // namespace
 }  // namespace grey_reduction
 
 #if defined(__clang__)
@@ -179,6 +190,8 @@ void ReduceSsse3(const Job& job) {
 #endif
 
 namespace grey_reduction {
+
+const Loops& Ssse3Loops() { return kSsse3Loops; }
 
 bool CpuHasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");

@@ -109,6 +109,10 @@ void CVistrelDoc::ReduceImage(double f) {
   const LONG width = LONG(PackedDibWidth(lpSource));
   const LONG height = LONG(PackedDibHeight(lpSource));
   const DWORD stride = (DWORD(width) + 31) / 32 * 4;
+  // The kept table's two entries follow the header, also for files that came
+  // with a core header or 4 or 8 bits per pixel: white is whichever of them is
+  // brighter, so a file that stores white as index 0 is not shown inverted.
+  const WhitePixels white = WhitePixelsOf(reinterpret_cast<const BYTE*>(lpSource) + sizeof(BITMAPINFOHEADER));
 
   // A reduction whose sizes cannot be represented is taken like an
   // allocation that fails: the source stays displayed.
@@ -130,7 +134,7 @@ void CVistrelDoc::ReduceImage(double f) {
   }
   BuildGreyReduction(reinterpret_cast<const BYTE*>(lpSource),
                      reinterpret_cast<const BYTE*>(PackedDibBits(lpSource)), width, height, stride, f, layout,
-                     reinterpret_cast<BYTE*>(lpReduced));
+                     reinterpret_cast<BYTE*>(lpReduced), white);
   GlobalUnlock(m_hSourceDib);
   GlobalUnlock(hReduced);
   m_hReducedDib = hReduced;

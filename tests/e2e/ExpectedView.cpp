@@ -70,7 +70,8 @@ std::optional<ScreenImage> MonochromeBmp::AsReduced(const std::string& zoomText)
   GreyReductionLayout layout{};
   if (!PlanGreyReduction(width_, height_, f, &layout)) return std::nullopt;
   std::vector<unsigned char> block(layout.blockBytes, 0);
-  BuildGreyReductionLiteral(&bytes_[14], &bytes_[pixelOffset_], width_, height_, stride_, f, layout, block.data());
+  BuildGreyReductionLiteral(&bytes_[14], &bytes_[pixelOffset_], width_, height_, stride_, f, layout, block.data(),
+                            WhitePixelsOf(&bytes_[14 + 40]));
   ScreenImage out(int(layout.width), int(layout.height));
   for (int y = 0; y < out.height; ++y) {
     const unsigned char* row = &block[kGreyReductionPixelOffset + std::size_t(out.height - 1 - y) * layout.stride];

@@ -83,8 +83,8 @@ TEST_F(Zoom, HalvesThePictureOnlyOnceTheFocusLeavesTheBox) {
 }
 
 // The box applies its text when it loses the focus, so it must not hold the
-// focus before the user gives it: a picture whose set pixels are dark would
-// turn inverted at the first click (its grey copy counts set pixels as white).
+// focus before the user gives it: otherwise the first click into the view
+// would replace the picture as opened by its grey copy.
 class ZoomFocus : public ShellTest {};
 
 TEST_F(ZoomFocus, AClickIntoTheViewWithoutTouchingTheBoxChangesNothing) {

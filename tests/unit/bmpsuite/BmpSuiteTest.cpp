@@ -83,7 +83,7 @@ void CheckKeptPicture(ProbeDoc& doc, const Bytes& file) {
   const Bytes source = BlockBytes(doc.Source());
   Bytes expected(layout.blockBytes, 0);
   BuildGreyReductionLiteral(source.data(), source.data() + 48, width, height, DWORD((width + 31) / 32 * 4), 2.0,
-                            layout, expected.data());
+                            layout, expected.data(), WhitePixelsOf(source.data() + 40));
   EXPECT_TRUE(reduced == expected) << "the reduction at 50% differs from the plain loop";
 
   PaintSurface surface{int(layout.width), int(layout.height)};

@@ -22,8 +22,8 @@
 
 using TestDoc = DocumentDouble;
 
-// The reduction of a kept 40-byte, 1-bit source by the reference loop; empty
-// when the factor gives no reduction.
+// The reduction of a kept 40-byte, 1-bit source by the reference loop, white
+// as its colour table says; empty when the factor gives no reduction.
 inline Bytes LiteralReduction(const Bytes& kept, double f) {
   BITMAPINFOHEADER info;
   std::memcpy(&info, kept.data(), sizeof info);
@@ -32,7 +32,7 @@ inline Bytes LiteralReduction(const Bytes& kept, double f) {
   Bytes block(layout.blockBytes, 0);
   const DWORD stride = DWORD((std::uint64_t(info.biWidth) + 31) / 32 * 4);
   BuildGreyReductionLiteral(kept.data(), kept.data() + 48, info.biWidth, info.biHeight, stride, f, layout,
-                            block.data());
+                            block.data(), WhitePixelsOf(kept.data() + 40));
   return block;
 }
 

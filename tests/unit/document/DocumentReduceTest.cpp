@@ -52,6 +52,58 @@ TEST_F(DocumentReduceTest, ReductionOfEveryAcceptedKindEqualsTheReferenceAtEvery
   }
 }
 
+// Scanning and fax tools often store white paper as index 0 and ink as index
+// 1. The reduction follows the table: white paper stays the brightest grey of
+// its block side (the Part's 255, 252 and 240 up to "25%", 255 from d = 5 on),
+// up to the last row and column, in every form the document keeps.
+TEST_F(DocumentReduceTest, WhiteAtIndexZeroIsNotInverted) {
+  const LONG width = 45, height = 61;
+  auto page = [&](DibBuilder builder) {
+    builder.Colors({RGB(255, 255, 255), RGB(0, 0, 0)});
+    for (int y = 0; y < 20; ++y)  // ink: a 20 × 20 square at the top left
+      for (int x = 0; x < 20; ++x) builder.SetPixel(x, y, 1);
+    return builder;
+  };
+  const struct {
+    const char* name;
+    Bytes file;
+  } kinds[] = {
+      {"40-byte header", page(DibBuilder::Info(width, height, 1)).BuildFile()},
+      {"124-byte header", AsFile(WithLongInfoHeader(page(DibBuilder::Info(width, height, 1)).Build(), 124), 132)},
+      {"12-byte core header", page(DibBuilder::Core(width, height, 1)).BuildFile()},
+      {"top-down rows", page(DibBuilder::Info(width, -height, 1)).BuildFile()},
+      {"4 bits, two colours", page(DibBuilder::Info(width, height, 4).ClrUsed(2)).BuildFile()},
+      {"8 bits, two colours", page(DibBuilder::Info(width, height, 8).ClrUsed(2)).BuildFile()},
+  };
+  const struct {
+    const char* text;
+    int white;
+  } zooms[] = {{"100%", 255}, {"50%", 252}, {"25%", 240}, {"20%", 255}, {"7%", 255}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    ASSERT_TRUE(OpenBytes(kind.file));
+    const Bytes kept = BlockBytes(doc.Source());
+    for (const auto& zoom : zooms) {
+      SCOPED_TRACE(zoom.text);
+      const double f = 100.0 / std::atof(zoom.text);
+      doc.ReduceImage(f);
+      ASSERT_NE(doc.Reduced(), nullptr);
+      const Bytes block = BlockBytes(doc.Reduced());
+      EXPECT_EQ(block, LiteralReduction(kept, f));
+      const BITMAPINFOHEADER info = HeaderOf(doc.Reduced());
+      const std::size_t stride = (std::size_t(info.biWidth) + 3) / 4 * 4;
+      auto grey = [&](LONG x, LONG y) {  // y from the top, as shown
+        return int(block.at(1064 + std::size_t(info.biHeight - 1 - y) * stride + std::size_t(x)));
+      };
+      EXPECT_EQ(grey(0, 0), 0) << "ink at the top left";
+      EXPECT_EQ(grey(info.biWidth - 1, info.biHeight - 1), zoom.white) << "paper at the far corner";
+      EXPECT_EQ(grey(info.biWidth - 1, 0), zoom.white) << "paper at the last column";
+      EXPECT_EQ(grey(0, info.biHeight - 1), zoom.white) << "paper at the last row";
+    }
+  }
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(DocumentReduceTest, FilesThatImageMagickWritesReduceAlike) {
   // BMP3: writes a 40-byte header, BMP: a 108-byte one.
   if (std::system("command -v convert-im6.q16 >/dev/null 2>&1") != 0) {

@@ -80,7 +80,8 @@ struct ZoomCase {
   const char* text;
   bool reduces;
   LONG width, height;  // of the reduction of 40 × 30
-  int corner;          // reduced pixel (0, 0): the increment, 255 / d / d
+  int corner;          // reduced pixel (0, 0): the increment, 255 / d / d, for
+                       // d ≤ 4; from d = 5 on one sample's share, (255 + d² / 2) / d²
 };
 
 const ZoomCase kZoomCases[] = {
@@ -97,6 +98,8 @@ const ZoomCase kZoomCases[] = {
     {"33%", true, 13, 10, 28},    // f = 3.0303, side 3
     {"67%", true, 27, 20, 255},   // f = 1.4925, side 1
     {" 50 %", true, 20, 15, 63},
+    {"20%", true, 8, 6, 10},      // side 5: 10.2
+    {"10%", true, 4, 3, 3},       // side 10: 2.55
     {"0%", true, 0, 0, -1},       // +infinity: no pixels
     {"", true, 0, 0, -1},
     {"abc", true, 0, 0, -1},

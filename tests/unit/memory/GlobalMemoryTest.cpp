@@ -273,6 +273,25 @@ TEST_F(GlobalMemoryTest, AFreedLargeBlocksPagesServeTheNextOneCleared) {
   EXPECT_EQ(global_memory::CachedMappingBytes(), 0u);
 }
 
+// A huge block is cleared in bands on several threads: every band, the last
+// and shorter one included, must come out zero.
+TEST_F(GlobalMemoryTest, AHugeReusedBlockIsClearedToItsLastByte) {
+  global_memory::DropCachedMappings();
+  const std::size_t huge = (std::size_t(200) << 20) + 12345;
+  HGLOBAL first = GlobalAlloc(GHND, huge);
+  ASSERT_NE(first, nullptr);
+  std::memset(GlobalLock(first), 0xAB, huge);
+  GlobalUnlock(first);
+  GlobalFree(first);
+  HGLOBAL second = GlobalAlloc(GHND, huge);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(global_memory::CachedMappingBytes(), 0u) << "the kept mapping was reused";
+  EXPECT_TRUE(AllZero(GlobalLock(second), huge));
+  GlobalUnlock(second);
+  GlobalFree(second);
+  global_memory::DropCachedMappings();
+}
+
 TEST_F(GlobalMemoryTest, ABlockFreedWhileLockedIsNotKept) {
   global_memory::DropCachedMappings();
   HGLOBAL h = GlobalAlloc(GHND, 4u << 20);

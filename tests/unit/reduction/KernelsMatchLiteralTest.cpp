@@ -1,5 +1,5 @@
 // Every kernel against the literal loop, byte for byte, on random pictures of
-// awkward sizes with random pad bits.
+// awkward sizes with random pad bits, counting the set bits and the clear ones.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -12,56 +12,73 @@
 
 namespace {
 
-struct NamedKernel {
-  const char* name;
-  grey_reduction::Kernel kernel;
-};
+using grey_reduction::KernelSet;
+using grey_reduction::Path;
 
-std::vector<NamedKernel> Kernels() {
-  std::vector<NamedKernel> kernels = {{"portable", grey_reduction::ReducePortable}};
-#if defined(__x86_64__)
-  if (grey_reduction::CpuHasSsse3()) kernels.push_back({"ssse3", grey_reduction::ReduceSsse3});
-  if (grey_reduction::CpuHasAvx2()) kernels.push_back({"avx2", grey_reduction::ReduceAvx2});
-#endif
-  return kernels;
+// The sets of loops this CPU runs, narrowest first.
+std::vector<KernelSet> KernelSets() {
+  std::vector<KernelSet> sets = {KernelSet::kPortable};
+  if (grey_reduction::BestKernelSet() >= KernelSet::kSsse3) sets.push_back(KernelSet::kSsse3);
+  if (grey_reduction::BestKernelSet() >= KernelSet::kAvx2) sets.push_back(KernelSet::kAvx2);
+  return sets;
 }
 
-// One factor per path through the kernels, and the factors users type.
+// One factor per path through the loops, and the factors users type, with the
+// path each takes with the portable loops and with the vector loops (SSSE3 and
+// AVX2) whenever the reduction has pixels.
+constexpr Path kSpread = Path::kSpreadBytes, kPairs = Path::kPixelPairs, kNibbles = Path::kNibbles,
+               kSelect = Path::kSelectBytes, kPlanes = Path::kCountPlanes, kCounts = Path::kColumnCounts,
+               kNothing = Path::kNothingToFill;
 struct Factor {
-  const char* path;
+  const char* name;
   double f;
+  Path portable;
+  Path vector;
 };
 const Factor kFactors[] = {
-    {"100%: f == 1, bytes spread to 8 pixels", 100.0 / 100},
-    {"90%: d = 1, bytes selected by column", 100.0 / 90},
-    {"85%: d = 1, bytes selected by column", 100.0 / 85},
-    {"75%: d = 1, bytes selected by column", 100.0 / 75},
-    {"67 typed: d = 1, bytes selected by column", 100.0 / 67},
-    {"just above 1: d = 1, not the f == 1 loop", 1.0000001},
-    {"widest d = 1", 1.4999999},
-    {"65%: d = 2, bytes selected by column", 100.0 / 65},
-    {"narrowest d = 2", 1.5},
-    {"50%: f == 2, pixel pairs", 100.0 / 50},
-    {"50.5 typed: d = 2, bytes selected by column", 100.0 / 50.5},
-    {"just above 2: d = 2, not the f == 2 loop", 2.0000001},
-    {"widest d = 2", 2.4999999},
-    {"narrowest d = 3", 2.5},
-    {"35%: d = 3, count planes", 100.0 / 35},
-    {"33 typed: d = 3, count planes", 100.0 / 33},
-    {"3 exactly: d = 3, count planes", 3.0},
-    {"widest d = 3", 3.4999999},
-    {"narrowest d = 4", 3.5},
-    {"25%: f == 4, nibbles", 100.0 / 25},
-    {"d = 4 without f == 4: count planes", 3.7},
-    {"widest d = 4", 4.4999999},
-    {"d = 5: past the vector kernels", 4.6},
-    {"7.3 typed: d = 7", 7.3},
-    {"d = 15: increment 1", 15.0},
-    {"d = 16: increment 0, nothing read", 15.6},
-    {"100 typed: increment 0", 100.0},
-    {"1e6 typed: no pixels", 1e6},
-    {"0 typed: +infinity, no pixels", std::numeric_limits<double>::infinity()},
+    {"100%: f == 1", 100.0 / 100, kSpread, kSpread},
+    {"90%: d = 1", 100.0 / 90, kCounts, kSelect},
+    {"85%: d = 1", 100.0 / 85, kCounts, kSelect},
+    {"75%: d = 1", 100.0 / 75, kCounts, kSelect},
+    {"67 typed: d = 1", 100.0 / 67, kCounts, kSelect},
+    {"just above 1: d = 1, not the f == 1 loop", 1.0000001, kCounts, kSelect},
+    {"widest d = 1", 1.4999999, kCounts, kSelect},
+    {"65%: d = 2", 100.0 / 65, kCounts, kSelect},
+    {"narrowest d = 2", 1.5, kCounts, kSelect},
+    {"50%: f == 2", 100.0 / 50, kPairs, kPairs},
+    {"50.5 typed: d = 2", 100.0 / 50.5, kCounts, kSelect},
+    {"just above 2: d = 2, not the f == 2 loop", 2.0000001, kCounts, kSelect},
+    {"widest d = 2", 2.4999999, kCounts, kSelect},
+    {"narrowest d = 3", 2.5, kCounts, kPlanes},
+    {"35%: d = 3", 100.0 / 35, kCounts, kPlanes},
+    {"33 typed: d = 3", 100.0 / 33, kCounts, kPlanes},
+    {"3 exactly: d = 3, no loop of its own", 3.0, kCounts, kPlanes},
+    {"widest d = 3", 3.4999999, kCounts, kPlanes},
+    {"narrowest d = 4", 3.5, kCounts, kPlanes},
+    {"25%: f == 4", 100.0 / 25, kNibbles, kNibbles},
+    {"d = 4 without f == 4", 3.7, kCounts, kPlanes},
+    {"widest d = 4", 4.4999999, kCounts, kPlanes},
+    {"d = 5: past the vector loops, averages", 4.6, kCounts, kCounts},
+    {"7.3 typed: d = 7", 7.3, kCounts, kCounts},
+    {"d = 15", 15.0, kCounts, kCounts},
+    {"d = 16", 15.6, kCounts, kCounts},
+    {"100 typed: d = 100", 100.0, kCounts, kCounts},
+    {"widest column counts: d = 255", 255.0, kCounts, kCounts},
+    {"narrowest wide blocks: d = 256", 255.5, Path::kWideBlocks, Path::kWideBlocks},
+    {"1e6 typed: no pixels", 1e6, kNothing, kNothing},
+    {"0 typed: +infinity, no pixels", std::numeric_limits<double>::infinity(), kNothing, kNothing},
 };
+
+// The path a factor's row names for a set, or none when there are no pixels.
+Path ExpectedPath(const Factor& factor, KernelSet set, const GreyReductionLayout& layout) {
+  if (layout.width == 0 || layout.height == 0) return kNothing;
+  return set == KernelSet::kPortable ? factor.portable : factor.vector;
+}
+
+constexpr WhitePixels kWhites[] = {WhitePixels::kSetBits, WhitePixels::kClearBits};
+const char* WhiteName(WhitePixels white) {
+  return white == WhitePixels::kSetBits ? "set bits white" : "clear bits white";
+}
 
 struct Size {
   LONG width;
@@ -76,20 +93,18 @@ TEST(KernelsMatchLiteral, EveryFactorEverySizeEveryKernel) {
   std::uint32_t seed = 1;
   for (const Size& size : kSizes) {
     const Source source = Source::Random(size.width, size.height, seed++);
-    for (const Factor& factor : kFactors) {
-      GreyReductionLayout layout{};
-      ASSERT_TRUE(PlanGreyReduction(size.width, size.height, factor.f, &layout));
-      Reduced literal(layout);
-      BuildGreyReductionLiteral(source.header, source.data(), source.width, source.height, source.stride, factor.f,
-                                layout, literal.block());
-      for (const NamedKernel& kernel : Kernels()) {
-        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", " + factor.path + ", " +
-                     kernel.name);
-        const Reduced fast = Reduce(source, factor.f, kernel.kernel);
-        EXPECT_TRUE(fast.GuardIntact());
-        EXPECT_TRUE(fast.Block() == literal.Block());
+    for (const Factor& factor : kFactors)
+      for (WhitePixels white : kWhites) {
+        const Reduced literal = ReduceLiterally(source, factor.f, white);
+        for (KernelSet set : KernelSets()) {
+          SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + ", " + factor.name +
+                       ", " + grey_reduction::KernelSetName(set) + ", " + WhiteName(white));
+          const Reduced fast = Reduce(source, factor.f, set, white);
+          EXPECT_STREQ(grey_reduction::PathName(fast.path),
+                       grey_reduction::PathName(ExpectedPath(factor, set, fast.layout)));
+          EXPECT_TRUE(SameBlock(fast, literal));
+        }
       }
-    }
   }
 }
 
@@ -99,35 +114,58 @@ TEST(KernelsMatchLiteral, EveryFactorEverySizeEveryKernel) {
 TEST(KernelsMatchLiteral, EveryWidthUpTo400) {
   for (LONG width = 1; width <= 400; ++width) {
     const Source source = Source::Random(width, 3, std::uint32_t(width));
-    for (const Factor& factor : kFactors) {
-      GreyReductionLayout layout{};
-      ASSERT_TRUE(PlanGreyReduction(width, 3, factor.f, &layout));
-      Reduced literal(layout);
-      BuildGreyReductionLiteral(source.header, source.data(), width, 3, source.stride, factor.f, layout,
-                                literal.block());
-      for (const NamedKernel& kernel : Kernels()) {
-        const Reduced fast = Reduce(source, factor.f, kernel.kernel);
-        ASSERT_TRUE(fast.GuardIntact() && fast.Block() == literal.Block())
-            << width << " x 3, " << factor.path << ", " << kernel.name;
+    for (const Factor& factor : kFactors)
+      for (WhitePixels white : kWhites) {
+        const Reduced literal = ReduceLiterally(source, factor.f, white);
+        for (KernelSet set : KernelSets()) {
+          const Reduced fast = Reduce(source, factor.f, set, white);
+          ASSERT_TRUE(SameBlock(fast, literal)) << width << " x 3, " << factor.name << ", "
+                                                << grey_reduction::KernelSetName(set) << ", " << WhiteName(white);
+        }
       }
-    }
   }
 }
 
-// The kernel BuildGreyReduction picks is one of those above; this holds the
-// choice itself to the literal loop on a page-like picture at the eight texts.
+// The loops BuildGreyReduction picks are those of the widest set this CPU
+// runs; this holds the choice itself to the literal loop on a page-like
+// picture at the eight texts.
 TEST(KernelsMatchLiteral, ChosenKernelAtTheZoomTexts) {
   const Source source = Source::Random(1237, 421, 99, 0.9);
   for (const ZoomText& zoom : kZoomTexts) {
     SCOPED_TRACE(zoom.text);
     const double f = 100.0 / zoom.percent;
-    const Reduced fast = Reduce(source, f);
-    Reduced literal(fast.layout);
-    BuildGreyReductionLiteral(source.header, source.data(), source.width, source.height, source.stride, f,
-                              fast.layout, literal.block());
-    EXPECT_TRUE(fast.GuardIntact());
-    EXPECT_TRUE(fast.Block() == literal.Block());
+    EXPECT_TRUE(SameBlock(Reduce(source, f), ReduceLiterally(source, f)));
   }
+}
+
+// Counting the clear bits of a picture is counting the set bits of its
+// negative, pad bits and the samples past the edges included: a white page
+// stored as clear bits reduces to the same greys as one stored as set bits.
+TEST(KernelsMatchLiteral, ClearBitsCountedAreTheNegativesSetBits) {
+  const Source source = Source::Random(259, 37, 11, 0.8);
+  Source negative = source;
+  for (BYTE& b : negative.bits) b = BYTE(~b);
+  for (const Factor& factor : kFactors)
+    for (KernelSet set : KernelSets()) {
+      SCOPED_TRACE(std::string(factor.name) + ", " + grey_reduction::KernelSetName(set));
+      EXPECT_TRUE(SameBlock(Reduce(negative, factor.f, set, WhitePixels::kClearBits),
+                            Reduce(source, factor.f, set, WhitePixels::kSetBits)));
+    }
+}
+
+// A mismatch names the first byte that differs, not merely "false".
+TEST(KernelsMatchLiteral, AMismatchNamesTheFirstDifferingByte) {
+  const Source source = Source::Random(33, 17, 4);
+  const Reduced literal = ReduceLiterally(source, 2.0);
+  Reduced changed = literal;
+  changed.bytes[kGreyReductionPixelOffset + 2 * literal.layout.stride + 5] ^= 1;
+  changed.bytes[kGreyReductionPixelOffset + 3 * literal.layout.stride] ^= 1;
+  const ::testing::AssertionResult result = SameBlock(changed, literal);
+  EXPECT_FALSE(result);
+  const int expected = literal.Pixel(2, 5);
+  EXPECT_STREQ(result.message(), ("row 2, column 5: expected " + std::to_string(expected) + ", found " +
+                                  std::to_string(expected ^ 1))
+                                     .c_str());
 }
 
 }  // namespace

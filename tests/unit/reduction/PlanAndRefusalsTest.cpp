@@ -72,8 +72,8 @@ TEST(PlanGreyReduction, LargestSizesThatFit) {
   }
 }
 
-// No pixels, or pixels that all stay 0 (d ≥ 16): the header and the table are
-// written and no source byte is read, so there need be none.
+// No pixels: the header and the table are written and no source byte is read,
+// so there need be none.
 TEST(BuildGreyReduction, WithoutPixelsToCountReadsNoSource) {
   struct Case {
     const char* why;
@@ -85,7 +85,6 @@ TEST(BuildGreyReduction, WithoutPixelsToCountReadsNoSource) {
       {"+infinity (0%)", 640, 480, kInfinity, 0, 0},
       {"1 pixel wide at 25%", 1, 480, 4.0, 0, 120},
       {"no source rows", 640, 0, 1.0, 640, 0},
-      {"d = 16, increment 0", 64, 64, 16.0, 4, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -93,7 +92,7 @@ TEST(BuildGreyReduction, WithoutPixelsToCountReadsNoSource) {
     ASSERT_TRUE(PlanGreyReduction(c.width, c.height, c.f, &layout));
     Reduced r(layout);
     Source header = Source::Blank(0, 0);
-    BuildGreyReduction(header.header, nullptr, c.width, c.height, 0, c.f, layout, r.block());
+    BuildGreyReduction(header.header, nullptr, c.width, c.height, 0, c.f, layout, r.block(), WhitePixels::kSetBits);
     const auto h = ReadField<BITMAPINFOHEADER>(r.bytes.data());
     EXPECT_EQ(h.biWidth, c.outWidth);
     EXPECT_EQ(h.biHeight, c.outHeight);
@@ -135,10 +134,11 @@ TEST(BuildGreyReduction, LeavesTheBlockAloneWhenItsArgumentsDoNotFit) {
   };
   for (const Case& c : cases) {
     std::vector<BYTE> block(c.layout->blockBytes, 0);
-    BuildGreyReduction(c.header, c.bits, 33, 17, c.stride, 2.0, *c.layout, block.data());
+    BuildGreyReduction(c.header, c.bits, 33, 17, c.stride, 2.0, *c.layout, block.data(), WhitePixels::kSetBits);
     EXPECT_EQ(block, std::vector<BYTE>(c.layout->blockBytes, 0)) << c.why;
   }
-  BuildGreyReduction(s.header, s.data(), 33, 17, s.stride, 2.0, layout, nullptr);  // no block: nothing to do
+  // No block: nothing to do.
+  BuildGreyReduction(s.header, s.data(), 33, 17, s.stride, 2.0, layout, nullptr, WhitePixels::kSetBits);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bench/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
 #include "document/GreyReductionKernels.h"
 #include "framework/win32/WinTypes.h"
@@ -62,6 +64,8 @@ struct Reduced {
   static constexpr BYTE kGuardByte = 0xA5;
   GreyReductionLayout layout{};
   std::vector<BYTE> bytes;
+  // The path the reduction took (when made with a given set of loops).
+  grey_reduction::Path path = grey_reduction::Path::kNothingToFill;
 
   explicit Reduced(const GreyReductionLayout& l) : layout(l), bytes(l.blockBytes + kGuard, 0) {
     for (std::size_t i = 0; i < kGuard; ++i) bytes[l.blockBytes + i] = kGuardByte;
@@ -77,20 +81,58 @@ struct Reduced {
   BYTE Pixel(LONG j, LONG k) const { return bytes[kGreyReductionPixelOffset + std::size_t(j) * layout.stride + k]; }
 };
 
-// Plans and builds the reduction of source by f with the given kernel (null:
-// the one BuildGreyReduction picks for this CPU). Fails the test and returns
-// an empty reduction when the plan is refused.
-inline Reduced Reduce(const Source& s, double f, grey_reduction::Kernel kernel = nullptr) {
+// Plans and builds the reduction of source by f with the given set of loops
+// (none: the widest this CPU runs, as BuildGreyReduction does). Fails the test
+// and returns an empty reduction when the plan is refused.
+inline Reduced Reduce(const Source& s, double f, std::optional<grey_reduction::KernelSet> set = std::nullopt,
+                      WhitePixels white = WhitePixels::kSetBits) {
   GreyReductionLayout layout{};
   if (!PlanGreyReduction(s.width, s.height, f, &layout)) {
     ADD_FAILURE() << "PlanGreyReduction refused " << s.width << " x " << s.height << " at " << f;
     return Reduced(GreyReductionLayout{});
   }
   Reduced r(layout);
-  if (kernel)
-    grey_reduction::BuildWithKernel(s.header, s.data(), s.width, s.height, s.stride, f, layout, r.block(), kernel);
+  if (set)
+    r.path = grey_reduction::BuildWithKernelSet(s.header, s.data(), s.width, s.height, s.stride, f, layout,
+                                                r.block(), white, *set)
+                 .path;
   else
-    BuildGreyReduction(s.header, s.data(), s.width, s.height, s.stride, f, layout, r.block());
+    BuildGreyReduction(s.header, s.data(), s.width, s.height, s.stride, f, layout, r.block(), white);
   return r;
 }
 
+// The reduction of source by f as the literal loop makes it.
+inline Reduced ReduceLiterally(const Source& s, double f, WhitePixels white = WhitePixels::kSetBits) {
+  GreyReductionLayout layout{};
+  if (!PlanGreyReduction(s.width, s.height, f, &layout)) {
+    ADD_FAILURE() << "PlanGreyReduction refused " << s.width << " x " << s.height << " at " << f;
+    return Reduced(GreyReductionLayout{});
+  }
+  Reduced r(layout);
+  BuildGreyReductionLiteral(s.header, s.data(), s.width, s.height, s.stride, f, layout, r.block(), white);
+  return r;
+}
+
+// Success when found is expected byte for byte and its guard is intact; else
+// where they first differ: the reduced row and column of a pixel byte (row 0
+// is the first stored), or the header or grey-table byte.
+inline ::testing::AssertionResult SameBlock(const Reduced& found, const Reduced& expected) {
+  if (!found.GuardIntact()) return ::testing::AssertionFailure() << "written past the block's end";
+  const std::vector<BYTE> a = found.Block(), b = expected.Block();
+  if (a.size() != b.size())
+    return ::testing::AssertionFailure() << "block of " << a.size() << " bytes, expected " << b.size();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    if (i < 40) {
+      failure << "header byte " << i;
+    } else if (i < kGreyReductionPixelOffset) {
+      failure << "grey table byte " << i - 40;
+    } else {
+      const std::size_t at = i - kGreyReductionPixelOffset;
+      failure << "row " << at / expected.layout.stride << ", column " << at % expected.layout.stride;
+    }
+    return failure << ": expected " << int(b[i]) << ", found " << int(a[i]);
+  }
+  return ::testing::AssertionSuccess();
+}

@@ -1,6 +1,7 @@
 // The reduction's own numbers: sizes, block sides, increments and grey levels
 // at the eight zoom texts, where the blocks start, and small pictures worked
 // out by hand.
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -124,6 +125,79 @@ TEST(WorkedExamples, WhitePageStaysWhiteToItsLastRowAndColumn) {
         for (LONG k = r.layout.width; k < LONG(r.layout.stride); ++k) ASSERT_EQ(r.Pixel(j, k), 0);
       }
     }
+}
+
+// Below "25%" (d ≥ 5) a block's grey is its exact average, rounded half up,
+// so white paper stays 255 up to its edges where the increment (255 / d) / d
+// would give 250 at 20 %, 192 at 12 % and 0 from d = 16 on.
+TEST(WorkedExamples, WhiteStaysWhiteBelowTwentyFivePercent) {
+  const Source white = Source::White(641, 479);
+  const Source black = Source::Blank(641, 479);
+  for (double percent : {20.0, 15.0, 12.0, 10.0, 8.0, 6.0, 5.0, 1.0, 0.3}) {
+    SCOPED_TRACE(std::to_string(percent) + "%");
+    const Reduced bright = Reduce(white, 100.0 / percent);
+    const Reduced dark = Reduce(black, 100.0 / percent);
+    ASSERT_GT(bright.layout.width, 0);
+    for (LONG j = 0; j < bright.layout.height; ++j)
+      for (LONG k = 0; k < bright.layout.width; ++k) {
+        ASSERT_EQ(bright.Pixel(j, k), 255) << j << ", " << k;
+        ASSERT_EQ(dark.Pixel(j, k), 0) << j << ", " << k;
+      }
+  }
+}
+
+TEST(WorkedExamples, AveragesFromSideFiveOnRoundHalfUp) {
+  struct Case {
+    int side;
+    int set;  // set bits among the d × d samples of the one reduced pixel
+    int grey;
+  };
+  const Case cases[] = {
+      {5, 1, 10},     // 10.2
+      {5, 24, 245},   // 244.8
+      {5, 25, 255},
+      {10, 10, 26},   // 25.5 exactly: upward
+      {10, 30, 77},   // 76.5
+      {10, 1, 3},     // 2.55
+      {16, 1, 1},     // 0.996
+      {16, 255, 254}, // 254.004
+      {16, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.side) + " x " + std::to_string(c.side) + ", " + std::to_string(c.set) + " set");
+    Source s = Source::Blank(c.side, c.side);
+    for (int n = 0; n < c.set; ++n) s.Set(n % c.side, n / c.side);
+    const Reduced r = Reduce(s, double(c.side));
+    ASSERT_EQ(r.layout.width, 1);
+    ASSERT_EQ(r.layout.height, 1);
+    EXPECT_EQ(r.Pixel(0, 0), c.grey);
+  }
+}
+
+// The white pixels are those of the brighter table entry, Y = 299 R + 587 G +
+// 114 B; on a tie the set bits stay white.
+TEST(WorkedExamples, WhitePixelsFollowTheBrighterTableEntry) {
+  struct Case {
+    const char* why;
+    RGBQUAD entries[2];  // blue, green, red, reserved
+    WhitePixels white;
+  };
+  const Case cases[] = {
+      {"black, white", {{0, 0, 0, 0}, {255, 255, 255, 0}}, WhitePixels::kSetBits},
+      {"white, black", {{255, 255, 255, 0}, {0, 0, 0, 0}}, WhitePixels::kClearBits},
+      {"equal greys", {{90, 90, 90, 0}, {90, 90, 90, 0}}, WhitePixels::kSetBits},
+      {"red, green", {{0, 0, 255, 0}, {0, 255, 0, 0}}, WhitePixels::kSetBits},
+      {"red, blue: blue is darker", {{0, 0, 255, 0}, {255, 0, 0, 0}}, WhitePixels::kClearBits},
+      {"one step darker in green", {{10, 11, 10, 0}, {10, 10, 10, 255}}, WhitePixels::kClearBits},
+      {"the reserved byte does not count", {{0, 0, 0, 255}, {0, 0, 0, 0}}, WhitePixels::kSetBits},
+      // 299 × 11 + 587 = 114 × 34
+      {"the same Y from other colours", {{0, 1, 11, 0}, {34, 0, 0, 0}}, WhitePixels::kSetBits},
+  };
+  for (const Case& c : cases) {
+    BYTE table[8];
+    std::memcpy(table, c.entries, sizeof table);
+    EXPECT_EQ(WhitePixelsOf(table), c.white) << c.why;
+  }
 }
 
 TEST(WorkedExamples, HeaderAndGreyTable) {

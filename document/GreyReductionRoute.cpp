@@ -1,0 +1,98 @@
+// The one place that decides which loop fills a reduction.
+#include "document/GreyReductionKernels.h"
+
+namespace grey_reduction {
+namespace {
+
+const Loops& LoopsOf(KernelSet set) {
+#if defined(__x86_64__)
+  if (set == KernelSet::kAvx2) return Avx2Loops();
+  if (set == KernelSet::kSsse3) return Ssse3Loops();
+#endif
+  (void)set;
+  return PortableLoops();
+}
+
+KernelSet Narrower(KernelSet set) {
+  return set == KernelSet::kAvx2 ? KernelSet::kSsse3 : KernelSet::kPortable;
+}
+
+Loop LoopOf(const Loops& loops, Path path, std::int64_t side) {
+  switch (path) {
+    case Path::kSpreadBytes: return loops.spreadBytes;
+    case Path::kPixelPairs: return loops.pixelPairs;
+    case Path::kNibbles: return loops.nibbles;
+    case Path::kSelectBytes: return loops.selectBytes[side - 1];
+    case Path::kCountPlanes: return loops.countPlanes[side - 3];
+    case Path::kColumnCounts: return loops.columnCounts;
+    case Path::kWideBlocks: return loops.wideBlocks;
+    case Path::kNothingToFill: break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* PathName(Path path) {
+  switch (path) {
+    case Path::kNothingToFill: return "nothing to fill";
+    case Path::kSpreadBytes: return "bytes spread to 8 pixels";
+    case Path::kPixelPairs: return "pixel pairs";
+    case Path::kNibbles: return "nibbles";
+    case Path::kSelectBytes: return "bytes selected by column";
+    case Path::kCountPlanes: return "count planes";
+    case Path::kColumnCounts: return "column counts";
+    case Path::kWideBlocks: return "wide blocks";
+  }
+  return "?";
+}
+
+const char* KernelSetName(KernelSet set) {
+  switch (set) {
+    case KernelSet::kPortable: return "portable";
+    case KernelSet::kSsse3: return "ssse3";
+    case KernelSet::kAvx2: return "avx2";
+  }
+  return "?";
+}
+
+KernelSet BestKernelSet() {
+#if defined(__x86_64__)
+  if (CpuHasAvx2()) return KernelSet::kAvx2;
+  if (CpuHasSsse3()) return KernelSet::kSsse3;
+#endif
+  return KernelSet::kPortable;
+}
+
+Route ChooseRoute(std::int64_t side, bool wholeFactor, KernelSet available) {
+  Path path;
+  if (side < 1)
+    path = Path::kNothingToFill;
+  else if (wholeFactor && side == 1)
+    path = Path::kSpreadBytes;
+  else if (wholeFactor && side == 2)
+    path = Path::kPixelPairs;
+  else if (wholeFactor && side == 4)
+    path = Path::kNibbles;
+  else if (available != KernelSet::kPortable && side <= 2)
+    path = Path::kSelectBytes;
+  else if (available != KernelSet::kPortable && side <= 4)
+    path = Path::kCountPlanes;  // from d = 5 on a span's bytes no longer fit 16
+  else if (side <= 255)
+    path = Path::kColumnCounts;  // a column's count fits a byte
+  else
+    path = Path::kWideBlocks;
+  if (path == Path::kNothingToFill) return {path, available, nullptr};
+
+  // A set without a loop of its own for the path leaves it to the narrower
+  // one: the AVX2 set has none for f == 2 and f == 4, whose SSSE3 loops run
+  // close to the speed of memory, nor for d = 4, whose spans fill one vector
+  // of 16. The portable set has a loop for every path it is given.
+  for (KernelSet set = available;; set = Narrower(set)) {
+    if (Loop loop = LoopOf(LoopsOf(set), path, side)) return {path, set, loop};
+    // Not reached; the loop of wide blocks is right for every side.
+    if (set == KernelSet::kPortable) return {Path::kWideBlocks, set, PortableLoops().wideBlocks};
+  }
+}
+
+}  // namespace grey_reduction
