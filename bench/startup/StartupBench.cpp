@@ -6,9 +6,12 @@
 // falls on all of them alike; the figures are medians, and the ratios are the
 // medians of the ratios run by run.
 //
-//   startup_bench [RUNS]            Vistrel on the 300- and 600-dpi page, the
+//   startup_bench [RUNS] [--baseline VIEWER]
+//                                   Vistrel on the 300- and 600-dpi page, the
 //                                   empty Qt window, and feh on both pages when
-//                                   it is installed
+//                                   it is installed; with a baseline, another
+//                                   build of the viewer (an earlier version)
+//                                   takes its turns beside them on both pages
 //   startup_bench --once COLOURS -- COMMAND [ARG...]
 //                                   one start of any command; COLOURS is a comma-
 //                                   separated list of RRGGBB; prints the time
@@ -212,7 +215,15 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
+  int runs = 15;
+  std::string baseline;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--baseline") == 0 && i + 1 < argc) {
+      baseline = argv[++i];
+    } else {
+      runs = std::max(1, std::atoi(argv[i]));
+    }
+  }
   const std::string page300 = temp + "/page300.bmp", page600 = temp + "/page600.bmp";
   if (!WritePage(VISTREL_SAMPLE_PAGE, page300, 1) || !WritePage(VISTREL_SAMPLE_PAGE, page600, 2)) {
     std::fprintf(stderr, "cannot read the sample page\n");
@@ -227,6 +238,11 @@ int main(int argc, char** argv) {
   if (feh) {
     programs.push_back({"feh 300 dpi", {"feh", page300}, {kInk, kPaper}});
     programs.push_back({"feh 600 dpi", {"feh", page600}, {kInk, kPaper}});
+  }
+  const std::size_t firstBaseline = programs.size();
+  if (!baseline.empty()) {
+    programs.push_back({"baseline 300 dpi", {baseline, page300}, {kInk, kPaper}});
+    programs.push_back({"baseline 600 dpi", {baseline, page600}, {kInk, kPaper}});
   }
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   unsetenv("QT_SCALE_FACTOR");
@@ -244,7 +260,7 @@ int main(int argc, char** argv) {
   }
   std::printf("start to painted window, %d runs each, %u cores\n", runs, std::thread::hardware_concurrency());
   for (std::size_t i = 0; i < programs.size(); ++i) {
-    std::printf("  %-16s median %7.2f ms  (min %.2f, max %.2f)\n", programs[i].name.c_str(), Median(times[i]),
+    std::printf("  %-17s median %7.2f ms  (min %.2f, max %.2f)\n", programs[i].name.c_str(), Median(times[i]),
                 *std::min_element(times[i].begin(), times[i].end()),
                 *std::max_element(times[i].begin(), times[i].end()));
   }
@@ -258,6 +274,12 @@ int main(int argc, char** argv) {
   if (feh) {
     ratio(1, 3);
     ratio(2, 4);
+  }
+  if (!baseline.empty()) {
+    ratio(firstBaseline, 0);
+    ratio(firstBaseline + 1, 0);
+    ratio(1, firstBaseline);
+    ratio(2, firstBaseline + 1);
   }
   std::filesystem::remove_all(temp);
   XCloseDisplay(display);

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
+#include <thread>
 
 #include "framework/core/File.h"
 #include "framework/core/FrameWnd.h"
@@ -91,6 +93,93 @@ CWinApp::~CWinApp() {
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 
+// ---- the recent-file entry of the start --------------------------------------------------------
+
+namespace {
+
+// The file opened by the start enters the recent-file list on a thread of its
+// own while the window is made and shown, with a settings store of that
+// thread's own (the store's file is locked, read, merged and written as any
+// other change). The list in memory has the entry at once; the write is over,
+// or made here, before the event loop runs, so before the window is painted:
+// a run killed as soon as its picture shows keeps the entry, as before.
+class StartUpRecentWrite {
+ public:
+  ~StartUpRecentWrite() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+  // Between the start of InitInstance under AfxWinMain and the event loop.
+  bool bStarting = false;
+
+  bool Pending() const { return m_thread.joinable() || m_bPending; }
+
+  // False when no thread could take it: the caller writes as before.
+  bool Begin(const CRecentFileList& list, const CString& path, const CString& registryKey, const CString& appName) {
+    NativeBackend* backend = GetNativeBackend();
+    if (backend == nullptr || Pending()) return false;
+    m_list = std::make_unique<CRecentFileList>(list);
+    m_path = path;
+    m_bWritten = false;
+    try {
+      m_thread = std::thread([this, backend, registryKey, appName] {
+        try {
+          // Made, used and destroyed on this thread only.
+          std::shared_ptr<SettingsStore> store = backend->OpenSettings(registryKey, appName);
+          if (!store) return;
+          m_list->UpdateStore(*store, [this](CRecentFileList& merged) { merged.Add(m_path); });
+          store.reset();
+          m_bWritten = true;
+        } catch (...) {
+          // Left to the GUI thread, which writes it as it always did.
+        }
+      });
+    } catch (const std::system_error&) {
+      m_list.reset();
+      return false;
+    }
+    m_bPending = true;
+    return true;
+  }
+
+  // Waits for the write; the merged list when it was made, else null and the
+  // path to write now.
+  std::unique_ptr<CRecentFileList> Finish(CString& path) {
+    if (m_thread.joinable()) m_thread.join();
+    m_bPending = false;
+    path = m_path;
+    std::unique_ptr<CRecentFileList> list = std::move(m_list);
+    if (!m_bWritten) list.reset();
+    return list;
+  }
+
+ private:
+  std::thread m_thread;
+  std::unique_ptr<CRecentFileList> m_list;
+  CString m_path;
+  bool m_bWritten = false;
+  bool m_bPending = false;
+};
+
+StartUpRecentWrite g_startUpRecentWrite;
+
+}  // namespace
+
+void CWinApp::FinishStartUpRecentWrite() {
+  if (!g_startUpRecentWrite.Pending()) return;
+  CString path;
+  std::unique_ptr<CRecentFileList> merged = g_startUpRecentWrite.Finish(path);
+  if (!m_pRecentFileList) return;
+  if (merged) {
+    *m_pRecentFileList = std::move(*merged);
+  } else {
+    m_pRecentFileList->UpdateStore(*GetSettingsStore(), [&path](CRecentFileList& list) { list.Add(path); });
+  }
+  if (CWnd* main = AfxGetMainWnd(); main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
+    static_cast<CFrameWnd*>(main)->OnRecentFilesChanged();
+  }
+}
+
 int CWinApp::ExitInstance() {
   // Later starts find no window here any more and open their own.
   m_pOpenRequests.reset();
@@ -99,6 +188,9 @@ int CWinApp::ExitInstance() {
 }
 
 int CWinApp::Run() {
+  // Nothing is painted before the loop runs.
+  g_startUpRecentWrite.bStarting = false;
+  FinishStartUpRecentWrite();
   // The main window is up: requests of later starts are opened from now on.
   if (m_pOpenRequests) m_pOpenRequests->Serve([this](const CString& path) { OnOpenRequest(path); });
   if (NativeBackend* backend = GetNativeBackend()) backend->RunMessageLoop();
@@ -140,6 +232,7 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
 }
 
 void CWinApp::SaveStdProfileSettings() {
+  FinishStartUpRecentWrite();
   if (!m_pRecentFileList) return;
   // Each change was written when it happened; this merges once more, so that
   // what is written never drops what another window wrote since.
@@ -187,7 +280,14 @@ void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName) {
   // Written at once, so that a run that is killed keeps what it opened, and
   // merged with the store, so that two windows keep each other's entries.
   const CString path(lpszPathName);
-  m_pRecentFileList->UpdateStore(*GetSettingsStore(), [&path](CRecentFileList& list) { list.Add(path); });
+  if (g_startUpRecentWrite.bStarting &&
+      g_startUpRecentWrite.Begin(*m_pRecentFileList, path, m_strRegistryKey, m_strAppName)) {
+    m_pRecentFileList->Add(path);
+  } else {
+    // An entry still on its way is written first, so that the order stays.
+    FinishStartUpRecentWrite();
+    m_pRecentFileList->UpdateStore(*GetSettingsStore(), [&path](CRecentFileList& list) { list.Add(path); });
+  }
   if (CWnd* main = AfxGetMainWnd(); main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
     static_cast<CFrameWnd*>(main)->OnRecentFilesChanged();
   }
@@ -429,6 +529,7 @@ int AfxWinMain(int argc, char** argv) {
   app->SetArguments(std::move(args));
 
   BOOL bStarted = FALSE;
+  g_startUpRecentWrite.bStarting = true;
   try {
     bStarted = app->InitInstance();
   } catch (CException* e) {
@@ -436,6 +537,8 @@ int AfxWinMain(int argc, char** argv) {
     e->Delete();
   }
   if (!bStarted) {
+    g_startUpRecentWrite.bStarting = false;
+    app->FinishStartUpRecentWrite();
     if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_CLOSE);
     // The file went to the running window: all this start was for is done.
     // Nothing of the run is written back either: its recent-file list is the

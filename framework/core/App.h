@@ -109,6 +109,10 @@ class CWinApp : public CCmdTarget {
   void EnableShellOpen();
   // TRUE once ProcessShellCommand gave the file to a running window.
   BOOL HandedToRunningWindow() const { return m_bHandedOver; }
+  // The recent-file entry of the file the start opened is written while the
+  // window is made; this waits for it (AfxWinMain and Run call it before the
+  // window can be painted). Nothing to do afterwards.
+  void FinishStartUpRecentWrite();
   void Enable3dControls() {}
 
   // ---- commands ----------------------------------------------------------------------------

@@ -35,10 +35,16 @@ bool ReadLockKeys(LockKeyState& state) {
 
   static IndicatorAtoms atoms;
   if (atoms.display != display) {
+    // All three names in one round trip to the display.
+    char caps[] = "Caps Lock", num[] = "Num Lock", scroll[] = "Scroll Lock";
+    char* names[] = {caps, num, scroll};
+    Atom interned[3] = {0, 0, 0};
+    // A name that could not be interned stays 0 and reads as no indicator.
+    XInternAtoms(display, names, 3, False, interned);
     atoms.display = display;
-    atoms.capsLock = XInternAtom(display, "Caps Lock", False);
-    atoms.numLock = XInternAtom(display, "Num Lock", False);
-    atoms.scrollLock = XInternAtom(display, "Scroll Lock", False);
+    atoms.capsLock = interned[0];
+    atoms.numLock = interned[1];
+    atoms.scrollLock = interned[2];
   }
   LockKeyState read;
   bool any = false;

@@ -1,5 +1,6 @@
 #include "framework/qt/QtBackend.h"
 
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -11,8 +12,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QPointer>
 #include <QStatusBar>
+#include <QThread>
 
 #include "framework/core/App.h"
 #include "framework/core/ComboBox.h"
@@ -64,6 +67,44 @@ class FontConfigurationAhead {
   std::thread m_thread;
 };
 
+// The platform the command line or the environment asks for; empty: Qt's default.
+QByteArray RequestedPlatform(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (argv[i] && (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0))
+      return QByteArray(argv[i + 1]);
+  }
+  return qgetenv("QT_QPA_PLATFORM");
+}
+
+// Connects to the session bus on a thread of its own while Qt starts. On a
+// desktop platform the first menu bar asks the bus whether the desktop shows
+// menus in a global bar, and connecting (or finding that there is no bus)
+// would otherwise block the GUI thread for milliseconds at that point; Qt
+// keeps the one connection, so the menu bar later finds it made. Offscreen
+// and the like ask no bus and nothing is started.
+class SessionBusAhead {
+ public:
+  SessionBusAhead(int argc, char** argv) {
+    const QByteArray platform = RequestedPlatform(argc, argv);
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland")) return;
+    // Qt takes the first thread that uses it for its main thread: this one,
+    // before the other starts.
+    QThread::currentThread();
+    try {
+      m_thread = std::thread([] { QDBusConnection::sessionBus(); });
+    } catch (const std::system_error&) {
+      // No thread: the menu bar connects when it needs the bus, as before.
+    }
+  }
+  ~SessionBusAhead() { Join(); }
+  void Join() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  std::thread m_thread;
+};
+
 // The window a dialog or message box is modal to: the given window's, else
 // whichever is active.
 QWidget* DialogParent(NativeWindow* pParent) {
@@ -83,6 +124,7 @@ class QtBackend : public NativeBackend {
 
   void Initialize(int& argc, char** argv) override {
     if (!QApplication::instance()) {
+      m_sessionBus = std::make_unique<SessionBusAhead>(argc, argv);
       FontConfigurationAhead fonts;
       // Qt keeps a reference to the count and the array for the life of the
       // application, so both live here; its own options are taken out and
@@ -112,6 +154,8 @@ class QtBackend : public NativeBackend {
 
   std::unique_ptr<NativeFrame> CreateFrame(CFrameWnd* pOwner, const NativeCreateParams& params) override {
     if (!Ready()) return nullptr;
+    // The frame's menu bar is the first to use the bus.
+    if (m_sessionBus) m_sessionBus->Join();
     return std::make_unique<QtFrame>(pOwner, params);
   }
 
@@ -217,6 +261,7 @@ class QtBackend : public NativeBackend {
   }
 
   void ShutDown() {
+    m_sessionBus.reset();
     if (m_idleConnection) QObject::disconnect(m_idleConnection);
     m_idleConnection = {};
     if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -241,6 +286,7 @@ class QtBackend : public NativeBackend {
 
   int m_argc = 0;
   std::vector<char*> m_argv;
+  std::unique_ptr<SessionBusAhead> m_sessionBus;
   std::unique_ptr<QApplication> m_app;
   QMetaObject::Connection m_idleConnection;
   std::vector<QPointer<ToolBarWidget>> m_toolBars;

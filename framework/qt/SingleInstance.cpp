@@ -1,11 +1,15 @@
 #include "framework/qt/SingleInstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -17,7 +21,6 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -95,6 +98,65 @@ bool PeerIsThisUser(const QLocalSocket& socket) {
 #endif
 }
 
+// Held while the object lives, by one start at a time. The system lets go of
+// it when the process ends, however it ends, so a killed start leaves no lock
+// to be judged stale; nothing is written into the file and nothing waits for
+// the disk. The holder removes the file when it lets go (an earlier version
+// of the program waits for that name to be free); a start that locked the
+// file just before it went sees that its file is no longer the one of that
+// name and tries again.
+class StartLock {
+ public:
+  explicit StartLock(const QString& path) : m_path(QFile::encodeName(path)) {}
+  StartLock(const StartLock&) = delete;
+  StartLock& operator=(const StartLock&) = delete;
+  ~StartLock() { Unlock(); }
+
+  bool TryLock(int timeoutMs) {
+    Unlock();
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    for (;;) {
+      if (m_fd < 0) m_fd = ::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (m_fd < 0) return false;
+      if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        if (StillNamed()) return true;
+        Close();  // removed meanwhile: the lock is on the new file of that name
+        continue;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      const auto now = Clock::now();
+      if (now >= deadline) break;
+      constexpr auto kPoll = std::chrono::milliseconds(2);
+      const auto wait = std::min<Clock::duration>(kPoll, deadline - now);
+      ::usleep(useconds_t(std::chrono::duration_cast<std::chrono::microseconds>(wait).count()));
+    }
+    Close();
+    return false;
+  }
+
+  void Unlock() {
+    if (m_fd < 0) return;
+    // Removed while still held, so that nobody locks the old file for good.
+    ::unlink(m_path.constData());
+    Close();
+  }
+
+ private:
+  bool StillNamed() const {
+    struct stat held {}, named {};
+    return ::fstat(m_fd, &held) == 0 && ::lstat(m_path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+  }
+  void Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+
+  QByteArray m_path;
+  int m_fd = -1;
+};
+
 // The main window comes to the front, out of the task bar if minimised. The
 // window manager may still only mark it as wanting attention.
 void RaiseMainWindow() {
@@ -130,12 +192,12 @@ class LocalOpenRequestEndpoint final : public OpenRequestEndpoint {
   Start Begin(const CString* pAbsolutePath) override {
     if (!UsablePrivateFolder(m_folder)) return Start::Alone;
     for (int attempt = 0; attempt < m_timeouts.attempts; ++attempt) {
-      QLockFile lock(m_lockPath);
-      if (!lock.tryLock(m_timeouts.lockMs)) return Start::Alone;
+      StartLock lock(m_lockPath);
+      if (!lock.TryLock(m_timeouts.lockMs)) return Start::Alone;
       QLocalSocket socket;
       socket.connectToServer(m_socketPath);
       if (socket.waitForConnected(m_timeouts.connectMs)) {
-        lock.unlock();
+        lock.Unlock();
         // A window runs already. Without a file this start is a window of its
         // own, as it always was.
         if (pAbsolutePath == nullptr) return Start::Alone;

@@ -35,11 +35,14 @@ LockKeyWatcher::LockKeyWatcher(QObject* parent) : QObject(parent) {
 
 void LockKeyWatcher::Watch(QLabel* label, int nKey, const QString& text) {
   m_panes.push_back(Pane{label, nKey, text});
-  Refresh();
-  LockKeyState state;
+}
+
+void LockKeyWatcher::Start() {
+  // One reading for all panes: each is a round trip to the display.
+  const bool known = ShowState();
   // Without a desktop that tells (offscreen) the panes stay blank and nothing
   // is watched.
-  if (!m_timer.isActive() && ReadLockKeys(state)) {
+  if (!m_timer.isActive() && known) {
     qApp->installEventFilter(this);
     m_timer.start();
   }
@@ -51,7 +54,9 @@ void LockKeyWatcher::Clear() {
   qApp->removeEventFilter(this);
 }
 
-void LockKeyWatcher::Refresh() {
+void LockKeyWatcher::Refresh() { ShowState(); }
+
+bool LockKeyWatcher::ShowState() {
   m_bRefreshPending = false;
   LockKeyState state;
   const bool known = ReadLockKeys(state);
@@ -62,6 +67,7 @@ void LockKeyWatcher::Refresh() {
     const QString text = on ? pane.text : QString();
     if (pane.label->text() != text) pane.label->setText(text);
   }
+  return known;
 }
 
 bool LockKeyWatcher::eventFilter(QObject* watched, QEvent* event) {
@@ -115,6 +121,7 @@ void QtStatusBar::SetPanes(const std::vector<NativeStatusPane>& panes) {
     }
     m_panes.push_back(label);
   }
+  m_pLockKeys->Start();
 }
 
 void QtStatusBar::SetPaneText(int nIndex, const CString& text) {

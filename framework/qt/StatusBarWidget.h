@@ -19,6 +19,9 @@ class LockKeyWatcher : public QObject {
   explicit LockKeyWatcher(QObject* parent);
   // Panes that follow a lock key: (label, which key: 0 caps, 1 num, 2 scroll).
   void Watch(QLabel* label, int nKey, const QString& text);
+  // Shows the keys' state in the panes watched so far and, where the desktop
+  // tells it, follows it from now on.
+  void Start();
   void Clear();
   void Refresh();
 
@@ -26,6 +29,8 @@ class LockKeyWatcher : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool ShowState();  // false: the desktop cannot tell
+
   struct Pane {
     QLabel* label;
     int nKey;

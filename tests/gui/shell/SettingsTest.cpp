@@ -2,9 +2,12 @@
 // it starts, and a damaged settings file read as empty without a word.
 #include <QAction>
 #include <QMainWindow>
+#include <QTimer>
 
 #include "ShellTest.h"
 #include "framework/core/App.h"
+#include "framework/core/FrameWnd.h"
+#include "framework/core/Native.h"
 #include "framework/core/RecentFileList.h"
 
 using namespace shell_test;
@@ -62,4 +65,34 @@ TEST_F(Settings, ADamagedSettingsFileReadsAsEmptyAndIsWrittenAfresh) {
   ASSERT_NE(theApp.GetRecentFileList(), nullptr);
   EXPECT_EQ(theApp.GetRecentFileList()->operator[](0).str(), picture.path());
   EXPECT_TRUE(MessageBoxTexts().empty());
+}
+
+// The whole start under the main routine: the file it opens is in the store
+// by the time the event loop runs (nothing is painted before), merged with
+// what another window wrote, and the menu shows the merged list.
+TEST_F(Settings, TheFileOfTheStartIsStoredBeforeTheLoopRunsAndKeepsOtherWindowsEntries) {
+  ASSERT_TRUE(StartApp());
+  StopApp();
+  const std::string other = "/elsewhere/other.bmp";
+  const std::string stored = "[Recent%20File%20List]\nFile1=" + other + "\n";
+  ASSERT_TRUE(WriteFileBytes(SettingsFilePath(), Bytes(stored.begin(), stored.end())));
+
+  MonoPicture picture;
+  std::string atLoopStart;
+  QStringList menuAtLoopStart;
+  QTimer::singleShot(0, [&] {
+    atLoopStart = FileText(SettingsFilePath());
+    for (UINT nID : {ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE2})
+      if (QAction* entry = MenuAction(nID)) menuAtLoopStart << entry->text();
+    if (CFrameWnd* frame = MainFrame()) NativeEvents::CommandChosen(frame, ID_APP_EXIT);
+  });
+  EXPECT_EQ(RunMainRoutine({picture.path()}), 0);
+
+  const std::size_t first = atLoopStart.find("File1=" + picture.path());
+  const std::size_t second = atLoopStart.find("File2=" + other);
+  EXPECT_NE(first, std::string::npos) << atLoopStart;
+  EXPECT_NE(second, std::string::npos) << atLoopStart;
+  ASSERT_EQ(menuAtLoopStart.size(), 2);
+  EXPECT_TRUE(menuAtLoopStart[0].contains(QString::fromStdString(picture.path()))) << menuAtLoopStart[0].toStdString();
+  EXPECT_TRUE(menuAtLoopStart[1].contains(QString::fromStdString(other))) << menuAtLoopStart[1].toStdString();
 }
