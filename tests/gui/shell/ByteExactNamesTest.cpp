@@ -4,10 +4,7 @@
 // readably (each byte that is no UTF-8 as U+FFFD).
 #include <QAction>
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMainWindow>
-#include <QMimeData>
 #include <QUrl>
 
 #include <cstdio>
@@ -53,19 +50,9 @@ std::string FirstRecentEntry() {
   return list && list->GetCount() > 0 ? (*list)[0].str() : std::string();
 }
 
-// A file let go over the main window as a file manager sends it: a file: URL
-// whose escapes are the name's bytes.
-void DropFileUrl(const std::string& path) {
-  QMainWindow* frame = FrameWidget();
-  QMimeData mime;
-  mime.setUrls({QUrl::fromEncoded(QByteArray("file://") + QByteArray::fromStdString(path).toPercentEncoding("/"))});
-  const QPoint where(frame->width() / 2, frame->height() / 2);
-  QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(frame, &enter);
-  ASSERT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(frame, &drop);
-  Settle();
+// A file: URL as a file manager sends it, whose escapes are the name's bytes.
+QUrl FileUrl(const std::string& path) {
+  return QUrl::fromEncoded(QByteArray("file://") + QByteArray::fromStdString(path).toPercentEncoding("/"));
 }
 
 }  // namespace
@@ -100,7 +87,7 @@ TEST_P(ByteExactNames, ADroppedFileKeepsItsName) {
   NamedPicture picture(name.bytes);
   ASSERT_TRUE(picture.written());
   ASSERT_TRUE(StartApp());
-  DropFileUrl(picture.path());
+  ASSERT_TRUE(DropUrls({FileUrl(picture.path())}));
   EXPECT_TRUE(MessageBoxTexts().empty()) << MessageBoxTexts().front();
   EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
   EXPECT_EQ(Title(), std::string(name.shown) + " - Vistrel");

@@ -4,13 +4,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -28,20 +25,6 @@
 using namespace shell_test;
 
 namespace {
-
-// A file dragged from the desktop and let go over the main window.
-void DropFile(const std::string& path) {
-  QMainWindow* frame = FrameWidget();
-  QMimeData mime;
-  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-  const QPoint where(frame->width() / 2, frame->height() / 2);
-  QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(frame, &enter);
-  ASSERT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(frame, &drop);
-  Settle();
-}
 
 // Answers the next Open or Save As dialog with path, keeping what it was asked.
 struct DialogAnswer {
@@ -90,7 +73,7 @@ TEST_F(Commands, FileNewEmptiesTheViewAndKeepsTheZoomText) {
 TEST_F(Commands, ADroppedFileIsOpenedAsByFileOpenRefusalIncluded) {
   ASSERT_TRUE(StartApp());
   MonoPicture picture;
-  DropFile(picture.path());
+  ASSERT_TRUE(DropUrls({QUrl::fromLocalFile(QString::fromStdString(picture.path()))}));
   EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
   EXPECT_EQ(FrameWidget()->windowTitle().toStdString(), "picture.bmp - Vistrel");
   ASSERT_NE(theApp.GetRecentFileList(), nullptr);
@@ -99,7 +82,7 @@ TEST_F(Commands, ADroppedFileIsOpenedAsByFileOpenRefusalIncluded) {
 
   // A picture the viewer refuses: the message, and the former picture is gone.
   TrueColourPicture refused;
-  DropFile(refused.path());
+  ASSERT_TRUE(DropUrls({QUrl::fromLocalFile(QString::fromStdString(refused.path()))}));
   ASSERT_EQ(MessageBoxTexts().size(), 1u);
   EXPECT_EQ(MessageBoxTexts()[0], "Only monochrome bitmaps are supported");
   EXPECT_EQ(CompareWithView(GrabView(), QImage(), ViewBackground()), "");

@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 
 #include "document/VistrelDoc.h"
 #include "framework/core/App.h"
@@ -180,6 +182,21 @@ QRgb ViewBackground() {
 void Settle() {
   // Long enough for the focus events, the repaints and one idle pass.
   QTest::qWait(20);
+}
+
+bool DropUrls(const QList<QUrl>& urls) {
+  QMainWindow* frame = FrameWidget();
+  if (!frame) return false;
+  QMimeData mime;
+  mime.setUrls(urls);
+  const QPoint where(frame->width() / 2, frame->height() / 2);
+  QDragEnterEvent enter(where, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frame, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(where), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(frame, &drop);
+  Settle();
+  return true;
 }
 
 void ClickIntoView() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QList>
 
 #include "framework/win32/WinTypes.h"
 
@@ -21,6 +22,7 @@ class QComboBox;
 class QMainWindow;
 class QMenu;
 class QToolBar;
+class QUrl;
 class QWidget;
 
 namespace shell_test {
@@ -68,6 +70,9 @@ QRgb ViewBackground();
 // Runs the event loop for a short while: focus changes, repaints and the idle
 // update of the toolbar's buttons.
 void Settle();
+// Drags the URLs over the main window and lets them go there, as a file
+// manager does; false when the window refused the drag.
+bool DropUrls(const QList<QUrl>& urls);
 // A mouse click into the view, as the user makes it.
 void ClickIntoView();
 // Gives the zoom box the focus by clicking into its edit field.
