@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/reference/LiteralReduction.h"
+#include "bench/support/ReductionPass.h"
 #include "document/GreyReduction.h"
 #include "document/GreyReductionKernels.h"
 #include "framework/win32/GlobalMemory.h"
@@ -179,38 +180,18 @@ void ReduceWith(benchmark::State& state, int pageKind, double f, int kind) {
   const std::size_t sourceBytes = std::size_t(page.stride()) * Page::kHeight;
   grey_reduction::Threading saved{};
   if (kind == 3) saved = grey_reduction::SetThreading({0, 4, 16});
-  for (auto _ : state) {
-    GreyReductionLayout layout;
-    if (!PlanGreyReduction(page.width(), Page::kHeight, f, &layout)) {
-      state.SkipWithError("refused");
-      break;
-    }
-    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
-    BYTE* block = static_cast<BYTE*>(GlobalLock(hBlock));
-    if (!block) {
-      state.SkipWithError("no memory");
-      break;
-    }
-    if (kind == 0 || kind == 3) {
-      BuildGreyReduction(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout, block,
-                         page.white());
-    } else if (kind == 1) {
-      std::uint64_t sum = 0;
-      for (std::size_t i = 0; i + 8 <= sourceBytes; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, page.bits() + i, 8);
-        sum += word;
-      }
-      std::memset(block, int(sum | 1) & 0xFF, layout.blockBytes);
-    } else {
-      BuildGreyReductionLiteral(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout,
-                                block, page.white());
-    }
-    benchmark::DoNotOptimize(block);
-    benchmark::ClobberMemory();
-    GlobalUnlock(hBlock);
-    GlobalFree(hBlock);
-  }
+  bench_support::TimeReductionPasses(
+      state, page.width(), Page::kHeight, f, [&](const GreyReductionLayout& layout, BYTE* block) {
+        if (kind == 0 || kind == 3) {
+          BuildGreyReduction(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout,
+                             block, page.white());
+        } else if (kind == 1) {
+          bench_support::ReadOnceAndFill(page.bits(), sourceBytes, block, layout.blockBytes);
+        } else {
+          BuildGreyReductionLiteral(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f,
+                                    layout, block, page.white());
+        }
+      });
   if (kind == 3) grey_reduction::SetThreading(saved);
 }
 

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ReductionPass.h"
 #include "document/GreyReduction.h"
 #include "document/GreyReductionKernels.h"
 #include "document/VistrelDoc.h"
@@ -315,35 +316,14 @@ void ReduceSquare(benchmark::State& state, LONG side, double f, int kind) {
   const std::size_t sourceBytes = std::size_t(page.stride()) * std::size_t(side);
   grey_reduction::Threading saved{};
   if (kind == 1) saved = grey_reduction::SetThreading({std::uint64_t(64) << 20, 1, 16});
-  for (auto _ : state) {
-    GreyReductionLayout layout;
-    if (!PlanGreyReduction(side, side, f, &layout)) {
-      state.SkipWithError("refused");
-      break;
-    }
-    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
-    BYTE* block = static_cast<BYTE*>(GlobalLock(hBlock));
-    if (!block) {
-      state.SkipWithError("no memory");
-      break;
-    }
+  bench_support::TimeReductionPasses(state, side, side, f, [&](const GreyReductionLayout& layout, BYTE* block) {
     if (kind == 2) {
-      std::uint64_t sum = 0;
-      for (std::size_t i = 0; i + 8 <= sourceBytes; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, page.bits() + i, 8);
-        sum += word;
-      }
-      std::memset(block, int(sum | 1) & 0xFF, layout.blockBytes);
+      bench_support::ReadOnceAndFill(page.bits(), sourceBytes, block, layout.blockBytes);
     } else {
       BuildGreyReduction(page.header(), page.bits(), side, side, page.stride(), f, layout, block,
                          WhitePixels::kSetBits);
     }
-    benchmark::DoNotOptimize(block);
-    benchmark::ClobberMemory();
-    GlobalUnlock(hBlock);
-    GlobalFree(hBlock);
-  }
+  });
   if (kind == 1) grey_reduction::SetThreading(saved);
   state.counters["Mpx"] = double(side) * double(side) / 1e6;
 }

@@ -1,0 +1,53 @@
+// What the reduction benches time once per iteration: ReduceImage's work on
+// its blocks, with the loop that fills the reduced block given by the caller.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "document/GreyReduction.h"
+#include "framework/win32/GlobalMemory.h"
+
+namespace bench_support {
+
+// Plan, allocate a movable zero-filled block, lock, fill(layout, block),
+// unlock, free, once per iteration of the state. A refused plan or a failed
+// allocation ends the benchmark with that reason.
+template <class Fill>
+void TimeReductionPasses(benchmark::State& state, LONG width, LONG height, double f, Fill fill) {
+  for (auto _ : state) {
+    GreyReductionLayout layout;
+    if (!PlanGreyReduction(width, height, f, &layout)) {
+      state.SkipWithError("refused");
+      break;
+    }
+    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
+    BYTE* block = static_cast<BYTE*>(GlobalLock(hBlock));
+    if (!block) {
+      state.SkipWithError("no memory");
+      break;
+    }
+    fill(layout, block);
+    benchmark::DoNotOptimize(block);
+    benchmark::ClobberMemory();
+    GlobalUnlock(hBlock);
+    GlobalFree(hBlock);
+  }
+}
+
+// The traffic twin's fill: the least any reduction must do, reading every
+// source byte once and writing the whole block once.
+inline void ReadOnceAndFill(const BYTE* source, std::size_t sourceBytes, BYTE* block, std::size_t blockBytes) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i + 8 <= sourceBytes; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, source + i, 8);
+    sum += word;
+  }
+  std::memset(block, int(sum | 1) & 0xFF, blockBytes);
+}
+
+}  // namespace bench_support
