@@ -200,7 +200,16 @@ int CWinApp::Run() {
   return ExitInstance();
 }
 
-BOOL CWinApp::OnIdle(LONG) { return FALSE; }
+BOOL CWinApp::OnIdle(LONG) {
+  if (m_bClearLeftovers) {
+    m_bClearLeftovers = FALSE;
+    // Saves go to where the recent files are: clear what killed ones left there.
+    if (m_pRecentFileList) {
+      for (const CString& path : m_pRecentFileList->GetNames()) RemoveStaleTemporariesBeside(path.GetString());
+    }
+  }
+  return FALSE;
+}
 
 // ---- settings -----------------------------------------------------------------------------------
 
@@ -227,8 +236,7 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   }
   m_pRecentFileList = std::make_unique<CRecentFileList>(nMaxMRU);
   m_pRecentFileList->ReadList(*GetSettingsStore());
-  // Saves go to where the recent files are: clear what killed ones left there.
-  for (const CString& path : m_pRecentFileList->GetNames()) RemoveStaleTemporariesBeside(path.GetString());
+  m_bClearLeftovers = TRUE;
 }
 
 void CWinApp::SaveStdProfileSettings() {

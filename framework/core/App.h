@@ -145,6 +145,9 @@ class CWinApp : public CCmdTarget {
   // otherwise this process may become the endpoint for later starts.
   BOOL OfferToRunningWindow(const CCommandLineInfo& rCmdInfo);
   BOOL m_bShellOpen = FALSE;
+  // Set when the recent files are read: their folders are cleared of what
+  // killed saves left there at the first idle moment, after the window shows.
+  BOOL m_bClearLeftovers = FALSE;
   BOOL m_bHandedOver = FALSE;
   // Shared only so that this header needs no complete type; the application
   // alone holds it.

@@ -98,7 +98,8 @@ TEST_F(StartUpTest, AfxWinMainEndsWhenInitInstanceFails) {
 }
 
 // A save killed midway leaves its new file beside the target; the next start
-// clears it from the folders of the recent files, and nothing else.
+// clears it from the folders of the recent files at its first idle moment
+// (once the window shows), and nothing else.
 TEST_F(StartUpTest, StartClearsWhatKilledSavesLeftBesideRecentFiles) {
   TempFile page(Bytes{1, 2, 3});
   const std::string folder = page.folder();
@@ -115,6 +116,8 @@ TEST_F(StartUpTest, StartClearsWhatKilledSavesLeftBesideRecentFiles) {
   }
   store->WriteString("Recent File List", "File1", page.c_str());
   Restart();
+  EXPECT_TRUE(std::filesystem::exists(stale)) << "nothing is cleared before the window shows";
+  app->OnIdle(0);
   EXPECT_FALSE(std::filesystem::exists(stale)) << "the leftover of the killed save";
   EXPECT_TRUE(std::filesystem::exists(other));
   EXPECT_EQ(page.Read(), (Bytes{1, 2, 3}));
