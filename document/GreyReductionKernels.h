@@ -90,7 +90,7 @@ enum class Path {
 const char* PathName(Path path);
 
 // The sets of loops, each needing what the one before it needs.
-enum class KernelSet { kPortable, kSsse3, kAvx2 };
+enum class KernelSet { kPortable, kSsse3, kAvx2, kAvx512 };
 const char* KernelSetName(KernelSet set);
 // The widest set this CPU runs.
 KernelSet BestKernelSet();
@@ -122,11 +122,14 @@ struct Loops {
 };
 const Loops& PortableLoops();
 #if defined(__x86_64__)
-// Only to be run when the CPU has SSSE3 (PSHUFB), respectively AVX2.
+// Only to be run when the CPU has SSSE3 (PSHUFB), AVX2, respectively the
+// AVX-512 of byte permutes and bit selection (F, BW, VL, VBMI and BITALG).
 const Loops& Ssse3Loops();
 const Loops& Avx2Loops();
+const Loops& Avx512Loops();
 bool CpuHasSsse3();
 bool CpuHasAvx2();
+bool CpuHasAvx512();
 #endif
 
 // Runs loop over the rows of job. Sources of more pixels than the threading

@@ -6,6 +6,7 @@ namespace {
 
 const Loops& LoopsOf(KernelSet set) {
 #if defined(__x86_64__)
+  if (set == KernelSet::kAvx512) return Avx512Loops();
   if (set == KernelSet::kAvx2) return Avx2Loops();
   if (set == KernelSet::kSsse3) return Ssse3Loops();
 #endif
@@ -14,7 +15,13 @@ const Loops& LoopsOf(KernelSet set) {
 }
 
 KernelSet Narrower(KernelSet set) {
-  return set == KernelSet::kAvx2 ? KernelSet::kSsse3 : KernelSet::kPortable;
+  switch (set) {
+    case KernelSet::kAvx512: return KernelSet::kAvx2;
+    case KernelSet::kAvx2: return KernelSet::kSsse3;
+    case KernelSet::kSsse3:
+    case KernelSet::kPortable: break;
+  }
+  return KernelSet::kPortable;
 }
 
 Loop LoopOf(const Loops& loops, Path path, std::int64_t side) {
@@ -52,12 +59,14 @@ const char* KernelSetName(KernelSet set) {
     case KernelSet::kPortable: return "portable";
     case KernelSet::kSsse3: return "ssse3";
     case KernelSet::kAvx2: return "avx2";
+    case KernelSet::kAvx512: return "avx512";
   }
   return "?";
 }
 
 KernelSet BestKernelSet() {
 #if defined(__x86_64__)
+  if (CpuHasAvx512()) return KernelSet::kAvx512;
   if (CpuHasAvx2()) return KernelSet::kAvx2;
   if (CpuHasSsse3()) return KernelSet::kSsse3;
 #endif

@@ -30,6 +30,7 @@ TEST_F(Bands, EveryKernelOnThreadsEqualsTheLiteralLoop) {
   std::vector<KernelSet> sets = {KernelSet::kPortable};
   if (grey_reduction::BestKernelSet() >= KernelSet::kSsse3) sets.push_back(KernelSet::kSsse3);
   if (grey_reduction::BestKernelSet() >= KernelSet::kAvx2) sets.push_back(KernelSet::kAvx2);
+  if (grey_reduction::BestKernelSet() >= KernelSet::kAvx512) sets.push_back(KernelSet::kAvx512);
   const Source sources[] = {Source::Random(1237, 421, 5, 0.9), Source::Random(33, 17, 6), Source::Random(300, 2, 7)};
   const double factors[] = {1.0, 100.0 / 90, 100.0 / 75, 100.0 / 65, 2.0, 100.0 / 35, 3.7, 4.0, 7.3, 20.0};
   for (unsigned threads : {2u, 3u, 7u, 64u}) {

@@ -20,12 +20,13 @@ std::vector<KernelSet> KernelSets() {
   std::vector<KernelSet> sets = {KernelSet::kPortable};
   if (grey_reduction::BestKernelSet() >= KernelSet::kSsse3) sets.push_back(KernelSet::kSsse3);
   if (grey_reduction::BestKernelSet() >= KernelSet::kAvx2) sets.push_back(KernelSet::kAvx2);
+  if (grey_reduction::BestKernelSet() >= KernelSet::kAvx512) sets.push_back(KernelSet::kAvx512);
   return sets;
 }
 
 // One factor per path through the loops, and the factors users type, with the
-// path each takes with the portable loops and with the vector loops (SSSE3 and
-// AVX2) whenever the reduction has pixels.
+// path each takes with the portable loops and with the vector loops (SSSE3,
+// AVX2 and AVX-512) whenever the reduction has pixels.
 constexpr Path kSpread = Path::kSpreadBytes, kPairs = Path::kPixelPairs, kNibbles = Path::kNibbles,
                kSelect = Path::kSelectBytes, kPlanes = Path::kCountPlanes, kCounts = Path::kColumnCounts,
                kNothing = Path::kNothingToFill;
