@@ -24,12 +24,165 @@
 namespace grey_reduction {
 namespace {
 
+constexpr std::size_t kTableBudget = 32 * 1024;
+
+// ---- byte selection: d = 1 and 2 (f < 2.5) -----------------------------------
+// A span of 64 reduced columns reads one 32-byte window of each sample row,
+// from its base byte on: the samples of 64 lanes lie within 63 f + d + 7 <
+// 168 bits of it. The span is two vectors of 32 lanes. VPERMB gives every
+// qword of 8 lanes the bytes from the one that holds its first lane's sample
+// on (for d = 1, eight bytes of the row; for d = 2, VPERMT2B puts four bytes of
+// each of the two rows in it, the first row's low); VPSHUFBITQMB then picks
+// each lane's sample bit out of its qword, bit 8 b + 7 − (x mod 8) for pixel x
+// in byte b of the qword, since pixels run from the top bit of a byte down and
+// a qword's bits from the bottom up. The masks give the grey: 0xFF for d = 1
+// (VPMOVM2B), an increment added per set sample for d = 2.
+// 32-byte vectors, not 64: on this loop's mix of permutes, bit selections and
+// stores they run faster, and one 32-byte load serves both halves.
+// Samples past the last column point at the last column, so edge columns need
+// no test in the loop; lanes past a strip's last column repeat it and are
+// never stored. A window that would pass the row's end is moved back to end
+// with the row (the permute indexes from where it starts), so no byte past the
+// row's (W + 7) / 8 is read; only rows shorter than a window are loaded under
+// a mask. The last span of a row stores only its own lanes.
+
+template <int D>
+struct Select512Tables {
+  // One span: the permute of each half, then for each m < d the bit of
+  // sample x0 + m.
+  struct alignas(64) Span {
+    BYTE permute[64];
+    BYTE bit[D][64];
+  };
+  static constexpr LONG kSpans = LONG(kTableBudget / (sizeof(Span) + sizeof(std::size_t)));
+  Span span[kSpans];
+  std::size_t base[kSpans];  // where the span's window starts in the row
+};
+
+// Bytes of a qword given to one sample row: 8 for d = 1, 4 for each of two.
+template <int D>
+constexpr int kQwordBytes = D == 1 ? 8 : 4;
+
+inline __m256i Load32(const BYTE* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline __m256i Table32(const BYTE* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+
+template <int D, bool kFlip>
+void ReduceBySelection512As(const Job& job) {
+  static_assert(D == 1 || D == 2);
+  using Tables = Select512Tables<D>;
+  constexpr LONG kSpanColumns = 64;
+  constexpr LONG kStripColumns = kSpanColumns * Tables::kSpans;
+  constexpr int kRowBytes = kQwordBytes<D>;
+  constexpr std::size_t kWindow = 32;
+  Tables t;
+  const LONG W = job.sourceWidth;
+  const std::size_t rowBytes = job.sourceBytes;
+  [[maybe_unused]] const __m256i flip = _mm256_set1_epi8(char(job.flip));
+  [[maybe_unused]] const __m256i increment = _mm256_set1_epi8(char(job.increment));
+
+  for (LONG k0 = 0; k0 < job.width; k0 += kStripColumns) {
+    const LONG columns = std::min(kStripColumns, job.width - k0);
+    const LONG spans = (columns + kSpanColumns - 1) / kSpanColumns;
+    const LONG fullSpans = columns / kSpanColumns;
+    for (LONG s = 0; s < spans; ++s) {
+      const auto sample = [&](LONG lane, int m) {
+        const LONG c = std::min(kSpanColumns * s + lane, columns - 1);
+        return std::min<std::int64_t>(BlockOrigin(job.factor, std::int64_t(k0) + c) + m, W - 1);
+      };
+      // The span needs fewer than 22 bytes from its first sample's on: a window
+      // moved back to end with the row still holds them.
+      const std::size_t base =
+          std::min(std::size_t(sample(0, 0) >> 3), rowBytes > kWindow ? rowBytes - kWindow : 0);
+      t.base[s] = base;
+      typename Tables::Span& span = t.span[s];
+      for (int q = 0; q < 8; ++q) {
+        const std::size_t first = std::size_t(sample(8 * q, 0) >> 3) - base;
+        for (int e = 0; e < 8; ++e) {
+          // Bytes first … first + 7 of the row (d = 1), or first … first + 3
+          // of each row, the second row's from the second source (index + 32).
+          // Near the row's end the last of them may lie past the window; no
+          // lane's sample is in those, so any byte of the window will do.
+          const std::size_t byte = std::min(first + std::size_t(e % kRowBytes), kWindow - 1);
+          span.permute[8 * q + e] = BYTE(byte + (e >= kRowBytes ? kWindow : 0));
+        }
+        for (int lane = 8 * q; lane < 8 * q + 8; ++lane)
+          for (int m = 0; m < D; ++m) {
+            const std::int64_t x = sample(lane, m);
+            const std::size_t byte = std::size_t(x >> 3) - base - first;
+            assert(std::size_t(x >> 3) >= base + first && byte < std::size_t(kRowBytes) && first + byte < kWindow);
+            span.bit[m][lane] = BYTE(8 * byte + 7 - std::size_t(x & 7));
+          }
+      }
+    }
+
+    // The greys of half h of span s from the rows' windows.
+    const auto half = [&](const typename Tables::Span& span, const __m256i* window, int h) {
+      const __m256i permute = Table32(span.permute + 32 * h);
+      __m256i qwords;
+      if constexpr (D == 1)  // all lanes kept: the unmasked form's undefined fill trips GCC 12's warnings
+        qwords = _mm256_maskz_permutexvar_epi8(~__mmask32(0), permute, window[0]);
+      else
+        qwords = _mm256_permutex2var_epi8(window[0], permute, window[1]);
+      if constexpr (kFlip) qwords = _mm256_xor_si256(qwords, flip);
+      if constexpr (D == 1) {
+        return _mm256_movm_epi8(_mm256_bitshuffle_epi64_mask(qwords, Table32(span.bit[0] + 32 * h)));
+      } else {
+        // The second row's bits are 32 above the first's in every qword.
+        const __m256i bit0 = Table32(span.bit[0] + 32 * h), bit1 = Table32(span.bit[1] + 32 * h);
+        const __m256i second = _mm256_set1_epi8(32);
+        __m256i grey = _mm256_maskz_mov_epi8(_mm256_bitshuffle_epi64_mask(qwords, bit0), increment);
+        grey = _mm256_mask_add_epi8(grey, _mm256_bitshuffle_epi64_mask(qwords, bit1), grey, increment);
+        grey = _mm256_mask_add_epi8(grey, _mm256_bitshuffle_epi64_mask(qwords, _mm256_or_si256(bit0, second)), grey,
+                                    increment);
+        return _mm256_mask_add_epi8(grey, _mm256_bitshuffle_epi64_mask(qwords, _mm256_or_si256(bit1, second)), grey,
+                                    increment);
+      }
+    };
+
+    // Rows shorter than a window are loaded under a mask; masked loads and
+    // stores cost more than plain ones, so other rows use none but the store
+    // of a strip's last, partial span.
+    const bool shortRows = rowBytes < kWindow;
+    const __mmask32 inside = shortRows ? __mmask32((1u << rowBytes) - 1) : ~__mmask32(0);
+    const LONG lastLanes = columns - kSpanColumns * fullSpans;
+    const std::uint64_t lastStore = (std::uint64_t(1) << lastLanes) - 1;
+    for (LONG j = job.firstRow; j < job.endRow; ++j) {
+      const BYTE* rows[D];
+      for (int i = 0; i < D; ++i) rows[i] = SampleRow(job, j, i);
+      BYTE* out = job.pixels + std::size_t(j) * job.stride + k0;
+      const auto windows = [&](LONG s, __m256i (&window)[D]) {
+        for (int i = 0; i < D; ++i)
+          window[i] = shortRows ? _mm256_maskz_loadu_epi8(inside, rows[i]) : Load32(rows[i] + t.base[s]);
+      };
+      for (LONG s = 0; s < fullSpans; ++s) {
+        __m256i window[D];
+        windows(s, window);
+        BYTE* to = out + kSpanColumns * s;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), half(t.span[s], window, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), half(t.span[s], window, 1));
+      }
+      if (fullSpans < spans) {
+        __m256i window[D];
+        windows(fullSpans, window);
+        BYTE* to = out + kSpanColumns * fullSpans;
+        _mm256_mask_storeu_epi8(to, __mmask32(lastStore), half(t.span[fullSpans], window, 0));
+        _mm256_mask_storeu_epi8(to + 32, __mmask32(lastStore >> 32), half(t.span[fullSpans], window, 1));
+      }
+    }
+  }
+}
+
+template <int D>
+void ReduceBySelection512(const Job& job) {
+  job.flip ? ReduceBySelection512As<D, true>(job) : ReduceBySelection512As<D, false>(job);
+}
+
 // A table, not code: the loops' addresses, handed out outside the target region.
 constexpr Loops kAvx512Loops = {
     nullptr,
     nullptr,
     nullptr,
-    {nullptr, nullptr},
+    {ReduceBySelection512<1>, ReduceBySelection512<2>},
     {nullptr, nullptr},
     nullptr,
     nullptr,
