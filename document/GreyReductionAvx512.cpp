@@ -31,12 +31,19 @@ constexpr std::size_t kTableBudget = 32 * 1024;
 // from its base byte on: the samples of 64 lanes lie within 63 f + d + 7 <
 // 168 bits of it. The span is two vectors of 32 lanes. VPERMB gives every
 // qword of 8 lanes the bytes from the one that holds its first lane's sample
-// on (for d = 1, eight bytes of the row; for d = 2, VPERMT2B puts four bytes of
-// each of the two rows in it, the first row's low); VPSHUFBITQMB then picks
-// each lane's sample bit out of its qword, bit 8 b + 7 − (x mod 8) for pixel x
-// in byte b of the qword, since pixels run from the top bit of a byte down and
-// a qword's bits from the bottom up. The masks give the grey: 0xFF for d = 1
-// (VPMOVM2B), an increment added per set sample for d = 2.
+// on.
+// d = 1: eight bytes of the row; VPSHUFBITQMB picks each lane's sample bit out
+// of its qword, bit 8 b + 7 − (x mod 8) for pixel x in byte b of the qword,
+// since pixels run from the top bit of a byte down and a qword's bits from the
+// bottom up; VPMOVM2B turns the mask into 0xFF, grey 255, per set sample.
+// d = 2: VPERMT2B puts four bytes of each of the two rows in it, the first
+// row's low, each dword's bytes in reverse order: then pixels x and x + 1 are
+// neighbouring bits of the dword, x + 1 the lower, across a byte boundary too.
+// VPMULTISHIFTQB takes the lane's two pixels of the first row into bits 0 and 1
+// of a byte and those of the second into bits 2 and 3, and a 32-byte table of
+// greys by those four bits (VPERMB) gives the lane's grey. A lane whose block
+// passes the last column would read the pixel after it: the row's last
+// column is counted again at the end of the row.
 // 32-byte vectors, not 64: on this loop's mix of permutes, bit selections and
 // stores they run faster, and one 32-byte load serves both halves.
 // Samples past the last column point at the last column, so edge columns need
@@ -48,8 +55,8 @@ constexpr std::size_t kTableBudget = 32 * 1024;
 
 template <int D>
 struct Select512Tables {
-  // One span: the permute of each half, then for each m < d the bit of
-  // sample x0 + m.
+  // One span: the permute of each half, then for d = 1 the bit of the
+  // sample, for d = 2 the shifts that take each row's two pixels.
   struct alignas(64) Span {
     BYTE permute[64];
     BYTE bit[D][64];
@@ -78,12 +85,16 @@ void ReduceBySelection512As(const Job& job) {
   const LONG W = job.sourceWidth;
   const std::size_t rowBytes = job.sourceBytes;
   [[maybe_unused]] const __m256i flip = _mm256_set1_epi8(char(job.flip));
-  [[maybe_unused]] const __m256i increment = _mm256_set1_epi8(char(job.increment));
+  // d = 2: the grey of the four samples in bits 0–3 of the index, twice over.
+  alignas(32) BYTE greys[32];
+  for (unsigned i = 0; i < 32; ++i) greys[i] = BYTE(unsigned(__builtin_popcount(i % 16)) * job.increment);
+  [[maybe_unused]] const __m256i greyOfFour = Table32(greys);
 
   for (LONG k0 = 0; k0 < job.width; k0 += kStripColumns) {
     const LONG columns = std::min(kStripColumns, job.width - k0);
     const LONG spans = (columns + kSpanColumns - 1) / kSpanColumns;
     const LONG fullSpans = columns / kSpanColumns;
+    LONG edge = columns;  // d = 2: the first column whose block passes the last source column
     for (LONG s = 0; s < spans; ++s) {
       const auto sample = [&](LONG lane, int m) {
         const LONG c = std::min(kSpanColumns * s + lane, columns - 1);
@@ -94,24 +105,34 @@ void ReduceBySelection512As(const Job& job) {
       const std::size_t base =
           std::min(std::size_t(sample(0, 0) >> 3), rowBytes > kWindow ? rowBytes - kWindow : 0);
       t.base[s] = base;
+      for (LONG c = kSpanColumns * s; c < std::min(columns, kSpanColumns * (s + 1)); ++c)
+        if (D == 2 && edge == columns && BlockOrigin(job.factor, std::int64_t(k0) + c) + 1 > W - 1) edge = c;
       typename Tables::Span& span = t.span[s];
       for (int q = 0; q < 8; ++q) {
         const std::size_t first = std::size_t(sample(8 * q, 0) >> 3) - base;
         for (int e = 0; e < 8; ++e) {
-          // Bytes first … first + 7 of the row (d = 1), or first … first + 3
-          // of each row, the second row's from the second source (index + 32).
-          // Near the row's end the last of them may lie past the window; no
-          // lane's sample is in those, so any byte of the window will do.
-          const std::size_t byte = std::min(first + std::size_t(e % kRowBytes), kWindow - 1);
+          // Bytes first … first + 7 of the row (d = 1), or first + 3 down to
+          // first of each row, the second row's from the second source (index
+          // + 32). Near the row's end the last of them may lie past the window;
+          // no lane's sample is in those, so any byte of the window will do.
+          const std::size_t offset = D == 1 ? std::size_t(e) : std::size_t(3 - e % 4);
+          const std::size_t byte = std::min(first + offset, kWindow - 1);
           span.permute[8 * q + e] = BYTE(byte + (e >= kRowBytes ? kWindow : 0));
         }
-        for (int lane = 8 * q; lane < 8 * q + 8; ++lane)
-          for (int m = 0; m < D; ++m) {
-            const std::int64_t x = sample(lane, m);
-            const std::size_t byte = std::size_t(x >> 3) - base - first;
-            assert(std::size_t(x >> 3) >= base + first && byte < std::size_t(kRowBytes) && first + byte < kWindow);
-            span.bit[m][lane] = BYTE(8 * byte + 7 - std::size_t(x & 7));
+        for (int lane = 8 * q; lane < 8 * q + 8; ++lane) {
+          const std::int64_t x = sample(lane, 0);
+          const std::size_t rel = std::size_t(x) - 8 * (base + first);  // pixel x's place in the qword's bytes
+          assert(std::size_t(x >> 3) >= base + first && first + rel / 8 < kWindow);
+          if constexpr (D == 1) {
+            assert(rel < 64);
+            span.bit[0][lane] = BYTE(8 * (rel / 8) + 7 - rel % 8);
+          } else {
+            // Pixel x is bit 31 − rel of the reversed dword, x + 1 the next lower.
+            assert(rel + 3 <= 31);
+            span.bit[0][lane] = BYTE(31 - rel - 1);
+            span.bit[1][lane] = BYTE(32 + 31 - rel - 3);
           }
+        }
       }
     }
 
@@ -127,15 +148,13 @@ void ReduceBySelection512As(const Job& job) {
       if constexpr (D == 1) {
         return _mm256_movm_epi8(_mm256_bitshuffle_epi64_mask(qwords, Table32(span.bit[0] + 32 * h)));
       } else {
-        // The second row's bits are 32 above the first's in every qword.
-        const __m256i bit0 = Table32(span.bit[0] + 32 * h), bit1 = Table32(span.bit[1] + 32 * h);
-        const __m256i second = _mm256_set1_epi8(32);
-        __m256i grey = _mm256_maskz_mov_epi8(_mm256_bitshuffle_epi64_mask(qwords, bit0), increment);
-        grey = _mm256_mask_add_epi8(grey, _mm256_bitshuffle_epi64_mask(qwords, bit1), grey, increment);
-        grey = _mm256_mask_add_epi8(grey, _mm256_bitshuffle_epi64_mask(qwords, _mm256_or_si256(bit0, second)), grey,
-                                    increment);
-        return _mm256_mask_add_epi8(grey, _mm256_bitshuffle_epi64_mask(qwords, _mm256_or_si256(bit1, second)), grey,
-                                    increment);
+        // All lanes kept, as above.
+        const __m256i first = _mm256_maskz_multishift_epi64_epi8(~__mmask32(0), Table32(span.bit[0] + 32 * h), qwords);
+        const __m256i second = _mm256_maskz_multishift_epi64_epi8(~__mmask32(0), Table32(span.bit[1] + 32 * h), qwords);
+        // Bits 0–1 from the first, 2–7 from the second: the table repeats
+        // after 16 entries and VPERMB reads 5 bits, so bits 4–7 do not matter.
+        const __m256i four = _mm256_ternarylogic_epi32(first, second, _mm256_set1_epi8(3), 0xE4);
+        return _mm256_maskz_permutexvar_epi8(~__mmask32(0), four, greyOfFour);
       }
     };
 
@@ -167,6 +186,12 @@ void ReduceBySelection512As(const Job& job) {
         BYTE* to = out + kSpanColumns * fullSpans;
         _mm256_mask_storeu_epi8(to, __mmask32(lastStore), half(t.span[fullSpans], window, 0));
         _mm256_mask_storeu_epi8(to + 32, __mmask32(lastStore >> 32), half(t.span[fullSpans], window, 1));
+      }
+      for (LONG c = edge; c < columns; ++c) {
+        const std::int64_t x0 = BlockOrigin(job.factor, std::int64_t(k0) + c);
+        unsigned count = 0;
+        for (int i = 0; i < D; ++i) count += ClampedRowCount(rows[i], x0, D, W, job.flip);
+        out[c] = BYTE(count * job.increment);
       }
     }
   }
