@@ -81,6 +81,7 @@ void ReduceBySelection512As(const Job& job) {
   constexpr LONG kStripColumns = kSpanColumns * Tables::kSpans;
   constexpr int kRowBytes = kQwordBytes<D>;
   constexpr std::size_t kWindow = 32;
+  constexpr LONG kRowsAhead = 4;
   Tables t;
   const LONG W = job.sourceWidth;
   const std::size_t rowBytes = job.sourceBytes;
@@ -165,10 +166,19 @@ void ReduceBySelection512As(const Job& job) {
     const __mmask32 inside = shortRows ? __mmask32((1u << rowBytes) - 1) : ~__mmask32(0);
     const LONG lastLanes = columns - kSpanColumns * fullSpans;
     const std::uint64_t lastStore = (std::uint64_t(1) << lastLanes) - 1;
+    const std::size_t stripEnd = std::min(rowBytes, t.base[spans - 1] + kWindow);
     for (LONG j = job.firstRow; j < job.endRow; ++j) {
       const BYTE* rows[D];
       for (int i = 0; i < D; ++i) rows[i] = SampleRow(job, j, i);
       BYTE* out = job.pixels + std::size_t(j) * job.stride + k0;
+      // The loop waits on its source rows far more than on its arithmetic:
+      // fetch the strip's bytes of those of a row a little ahead.
+      if (j + kRowsAhead < job.endRow)
+        for (int i = 0; i < D; ++i) {
+          const BYTE* ahead = SampleRow(job, j + kRowsAhead, i);
+          for (std::size_t b = t.base[0]; b < stripEnd; b += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + b), _MM_HINT_T0);
+        }
       const auto windows = [&](LONG s, __m256i (&window)[D]) {
         for (int i = 0; i < D; ++i)
           window[i] = shortRows ? _mm256_maskz_loadu_epi8(inside, rows[i]) : Load32(rows[i] + t.base[s]);
