@@ -44,8 +44,8 @@ constexpr std::size_t kTableBudget = 32 * 1024;
 // greys by those four bits (VPERMB) gives the lane's grey. A lane whose block
 // passes the last column would read the pixel after it: the row's last
 // column is counted again at the end of the row.
-// 32-byte vectors, not 64: on this loop's mix of permutes, bit selections and
-// stores they run faster, and one 32-byte load serves both halves.
+// 32-byte vectors: 64-byte ones ran no faster here, and one 32-byte load of
+// a row serves both halves.
 // Samples past the last column point at the last column, so edge columns need
 // no test in the loop; lanes past a strip's last column repeat it and are
 // never stored. A window that would pass the row's end is moved back to end
@@ -106,8 +106,9 @@ void ReduceBySelection512As(const Job& job) {
       const std::size_t base =
           std::min(std::size_t(sample(0, 0) >> 3), rowBytes > kWindow ? rowBytes - kWindow : 0);
       t.base[s] = base;
-      for (LONG c = kSpanColumns * s; c < std::min(columns, kSpanColumns * (s + 1)); ++c)
-        if (D == 2 && edge == columns && BlockOrigin(job.factor, std::int64_t(k0) + c) + 1 > W - 1) edge = c;
+      if constexpr (D == 2)
+        for (LONG c = kSpanColumns * s; c < std::min(columns, kSpanColumns * (s + 1)); ++c)
+          if (edge == columns && BlockOrigin(job.factor, std::int64_t(k0) + c) + 1 > W - 1) edge = c;
       typename Tables::Span& span = t.span[s];
       for (int q = 0; q < 8; ++q) {
         const std::size_t first = std::size_t(sample(8 * q, 0) >> 3) - base;
