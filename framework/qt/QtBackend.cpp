@@ -15,7 +15,9 @@
 #include <QBuffer>
 #include <QDBusConnection>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QPointer>
 #include <QStatusBar>
 #include <QThread>
@@ -110,26 +112,34 @@ class SessionBusAhead {
 
 // Loads, on threads of their own while the GUI thread builds the first
 // window, what that window's first steps would otherwise load one after the
-// other: the image format plugins (the menu bar's extension icon is read by
-// content, and finding its format loads every plugin, with libjpeg behind
-// one of them) and the font database (the first text of the bars matches the
-// application font against the installed fonts and their fallbacks). Qt keeps
-// both for the whole process and guards them with its own locks, and neither
-// touches a widget; whichever thread comes second finds the work done.
+// other: the font database (the first text of the bars matches the
+// application font against the installed fonts and their fallbacks), the
+// image format plugins (the menu bar's extension icon is read by content,
+// and finding its format loads every plugin, with libjpeg behind one of
+// them) and the threads of Qt's painting pool (the toolbar's first paint
+// spreads a fill over them, and starting them would fall to the GUI thread).
+// Qt keeps all three for the whole process and guards them with its own
+// locks, and none touches a widget; whichever thread comes second finds the
+// work done.
 class FirstWindowAhead {
  public:
   FirstWindowAhead() {
     Start(m_fonts, [] { QFontMetricsF(QGuiApplication::font()).height(); });
-    Start(m_plugins, [] {
+    Start(m_images, [] {
       // A few bytes of no known format: every plugin is asked.
       QByteArray probe("\0\0\0\0\0\0\0\0", 8);
       QBuffer buffer(&probe);
       if (buffer.open(QIODevice::ReadOnly)) QImageReader(&buffer).format();
+      // A translucent fill of a few hundred rows is split over the pool and
+      // starts its threads (six of them here, as the toolbar's paint does).
+      QImage scratch(16, 384, QImage::Format_ARGB32_Premultiplied);
+      scratch.fill(0);
+      QPainter(&scratch).fillRect(scratch.rect(), QColor(0, 0, 0, 128));
     });
   }
   ~FirstWindowAhead() {
     if (m_fonts.joinable()) m_fonts.join();
-    if (m_plugins.joinable()) m_plugins.join();
+    if (m_images.joinable()) m_images.join();
   }
 
  private:
@@ -143,7 +153,7 @@ class FirstWindowAhead {
   }
 
   std::thread m_fonts;
-  std::thread m_plugins;
+  std::thread m_images;
 };
 
 // The window a dialog or message box is modal to: the given window's, else
