@@ -1,0 +1,246 @@
+// The AVX-512 loops that count samples bit by bit: f == 2 (pixel pairs of two
+// rows) and the count planes of d = 3. Both end in the same three steps per 64
+// reduced pixels: VPERMB (or VPERMI2B) brings into every qword the source bytes
+// its eight lanes read, VPMULTISHIFTQB moves each lane's own bits to the bottom
+// of its byte, and VPERMB looks the six low bits up in a 64-entry table of
+// greys. VPERMB ignores the two top bits of an index, so whatever the shifts
+// bring in there counts for nothing, and the tables are made for the colour
+// sense of the job: counting the clear bits is looking up the complement of
+// the index, so neither loop XORs a source byte. Every header is included
+// before the target pragma, so that no inline function of theirs is built for
+// AVX-512.
+#include "document/GreyReductionKernels.h"
+
+#if defined(__x86_64__)
+
+// g++ 12's AVX-512 intrinsics pass a self-initialised "undefined" vector as the
+// merge source of their unmasked forms and then warn that it may be used
+// uninitialised; the instructions they stand for merge nothing.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"))), \
+                             apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg")
+#endif
+
+namespace grey_reduction {
+namespace {
+
+// VPTERNLOG's truth table of "a where c is set, else b" for (a, b, c).
+constexpr int kSelect = 0xE4;
+// Of a + b + c bit by bit: the sum bit and the carry bit.
+constexpr int kXor3 = 0x96;
+constexpr int kMajority = 0xE8;
+
+// Lanes 0 … n − 1 of 64.
+inline __mmask64 FirstLanes(std::size_t n) { return n >= 64 ? ~__mmask64(0) : (__mmask64(1) << n) - 1; }
+
+inline __m512i LoadTable(const BYTE* p) { return _mm512_load_si512(reinterpret_cast<const void*>(p)); }
+
+// ---- f == 2 ------------------------------------------------------------------
+// Reduced pixel k counts pixels 2k and 2k + 1 of two rows a and b. Of each
+// pair of source bytes, left = a7 a6 a5 a4 b7 b6 b5 b4 (bit 7 first, pixel 0
+// being bit 7) holds both rows' pairs 0 and 1, right = a3 … a0 b3 … b0 pairs 2
+// and 3. Pair 1 lies in bits 5, 4, 1 and 0 of left, pair 0 there once left is
+// shifted down by 2; likewise pairs 3 and 2 in right. So every lane takes its
+// byte and its shift (0 or 2) and looks up bits 5, 4, 1, 0: 63 per set one.
+
+// Lane n of output vector v (pair n mod 4 of source byte 16 v + n / 4): which of
+// the 128 bytes of left and right it takes, and the shift of its byte within
+// its qword (lane n is byte n mod 8 of a qword).
+struct PairTables {
+  alignas(64) BYTE gather[4][64];
+  alignas(64) BYTE shift[64];
+  alignas(64) BYTE grey[64];
+
+  explicit PairTables(BYTE flip) {
+    for (int v = 0; v < 4; ++v)
+      for (int n = 0; n < 64; ++n) gather[v][n] = BYTE((n % 4 < 2 ? 0 : 64) + 16 * v + n / 4);
+    for (int n = 0; n < 64; ++n) shift[n] = BYTE(8 * (n % 8) + (n % 2 == 0 ? 2 : 0));
+    const unsigned complement = flip ? 0x3F : 0;
+    for (unsigned x = 0; x < 64; ++x) grey[x] = BYTE(63 * std::popcount((x ^ complement) & 0x33u));
+  }
+};
+
+// The greys of source bytes [b, b + 16 × vectors) of both rows, of which the
+// first `bytes` (1 … 64) are loaded; the lanes past 4 × bytes are not stored.
+template <bool kWhole>
+inline void HalvePart(const BYTE* top, const BYTE* bottom, std::size_t bytes, const __m512i (&gather)[4],
+                      __m512i shift, __m512i grey, BYTE* out) {
+  const __mmask64 loaded = FirstLanes(bytes);
+  const __m512i a = kWhole ? _mm512_loadu_si512(top) : _mm512_maskz_loadu_epi8(loaded, top);
+  const __m512i b = kWhole ? _mm512_loadu_si512(bottom) : _mm512_maskz_loadu_epi8(loaded, bottom);
+  const __m512i highNibbles = _mm512_set1_epi8(char(0xF0));
+  const __m512i left = _mm512_ternarylogic_epi32(a, _mm512_srli_epi64(b, 4), highNibbles, kSelect);
+  const __m512i right = _mm512_ternarylogic_epi32(_mm512_slli_epi64(a, 4), b, highNibbles, kSelect);
+  for (int v = 0; v < 4; ++v) {
+    if (!kWhole && std::size_t(16 * v) >= bytes) break;
+    const __m512i lanes = _mm512_permutex2var_epi8(left, gather[v], right);
+    const __m512i g = _mm512_permutexvar_epi8(_mm512_multishift_epi64_epi8(shift, lanes), grey);
+    if (kWhole || std::size_t(16 * v + 16) <= bytes)
+      _mm512_storeu_si512(out + 64 * v, g);
+    else
+      _mm512_mask_storeu_epi8(out + 64 * v, FirstLanes(4 * (bytes - std::size_t(16 * v))), g);
+  }
+}
+
+// ---- d = 3 -------------------------------------------------------------------
+// The three sample rows are added bit by bit into a sum plane and a carry
+// plane (a column's count is sum + 2 carry). 128 reduced columns share one
+// 64-byte window of the rows: (127 f + 3 + 7) bits < 512 for f < 3.5. For each
+// qword of eight lanes, VPERMB fetches the window bytes from its first lane's
+// on, the first of them into the qword's top byte, so that the pixels run from
+// bit 63 down; each lane then pulls its three pixels of the sum plane to bits
+// 2 … 0 and those of the carry plane to bits 5 … 3, and the table gives
+// 28 × (popcount of the sum bits + 2 × popcount of the carry bits). Columns
+// whose block reaches past the last source column are done again at the end
+// of each row by the plain count, which repeats the last column.
+
+constexpr std::size_t kTableBudget = 32 * 1024;
+
+struct PlaneTables {
+  static constexpr LONG kVectors = LONG(kTableBudget / (3 * 64 + 8));
+  static constexpr LONG kWindows = (kVectors + 1) / 2;
+  alignas(64) BYTE gather[kVectors][64];
+  alignas(64) BYTE sumShift[kVectors][64];
+  alignas(64) BYTE carryShift[kVectors][64];
+  std::size_t base[kWindows];
+  __mmask64 inRow[kWindows];  // window bytes inside the row
+};
+
+void ReducePixelPairs(const Job& job) {
+  const PairTables t(job.flip);
+  const __m512i gather[4] = {LoadTable(t.gather[0]), LoadTable(t.gather[1]), LoadTable(t.gather[2]),
+                             LoadTable(t.gather[3])};
+  const __m512i shift = LoadTable(t.shift);
+  const __m512i grey = LoadTable(t.grey);
+  // Only whole source bytes here; HalveRow does the pixels of a last partial
+  // byte, which read the last column again.
+  const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
+  for (LONG j = job.firstRow; j < job.endRow; ++j) {
+    const BYTE* rows[2] = {SampleRow(job, j, 0), SampleRow(job, j, 1)};
+    BYTE* out = job.pixels + std::size_t(j) * job.stride;
+    std::size_t b = 0;
+    for (; b + 64 <= fullBytes; b += 64) HalvePart<true>(rows[0] + b, rows[1] + b, 64, gather, shift, grey, out + 4 * b);
+    if (b < fullBytes) HalvePart<false>(rows[0] + b, rows[1] + b, fullBytes - b, gather, shift, grey, out + 4 * b);
+    HalveRow(rows, out, job.sourceWidth, job.width, fullBytes, job.flip);
+  }
+}
+
+void ReduceCountPlanes3(const Job& job) {
+  assert(job.side == 3);
+  constexpr int D = 3;
+  constexpr LONG kStripColumns = 64 * PlaneTables::kVectors;
+  PlaneTables t;
+  const LONG W = job.sourceWidth;
+  const std::size_t rowBytes = job.sourceBytes;
+  alignas(64) BYTE greyOfIndex[64];
+  const unsigned complement = job.flip ? 0x3F : 0;
+  for (unsigned x = 0; x < 64; ++x) {
+    const unsigned bits = x ^ complement;
+    greyOfIndex[x] = BYTE(job.increment * unsigned(std::popcount(bits & 7u) + 2 * std::popcount(bits >> 3)));
+  }
+  const __m512i grey = LoadTable(greyOfIndex);
+  const __m512i lowThree = _mm512_set1_epi8(7);
+
+  for (LONG k0 = 0; k0 < job.width; k0 += kStripColumns) {
+    const LONG columns = std::min(kStripColumns, job.width - k0);
+    const LONG vectors = (columns + 63) / 64;
+    LONG edge = columns;  // the first column whose block reaches past the last source column
+    for (LONG u = 0; u < vectors; ++u) {
+      const LONG w = u / 2;
+      if (u % 2 == 0) {
+        const std::int64_t x0 = BlockOrigin(job.factor, std::int64_t(k0) + 64 * u);
+        t.base[w] = std::size_t(x0 >> 3);
+        t.inRow[w] = FirstLanes(rowBytes - t.base[w]);
+      }
+      const std::size_t base = t.base[w];
+      for (int g = 0; g < 8; ++g) {
+        const LONG first = std::min(64 * u + 8 * g, columns - 1);
+        const std::int64_t firstX = BlockOrigin(job.factor, std::int64_t(k0) + first);
+        const std::size_t from = std::size_t(firstX >> 3) - base;  // window byte at the qword's top
+        for (int byte = 0; byte < 8; ++byte) t.gather[u][8 * g + byte] = BYTE((from + 7 - byte) & 63);
+        for (int lane = 0; lane < 8; ++lane) {
+          const LONG c = std::min(64 * u + 8 * g + lane, columns - 1);
+          const std::int64_t x0 = BlockOrigin(job.factor, std::int64_t(k0) + c);
+          if (x0 + D > W) edge = std::min(edge, c);
+          // Pixel x0 sits at bit 63 − (x0 − 8 × (base + from)) of the qword;
+          // the shifts rotate within it, so only the block's last pixel must
+          // not pass bit 0 nor the window's end.
+          const std::int64_t top = 63 - (x0 - 8 * std::int64_t(base + from));
+          [[maybe_unused]] const std::int64_t last = x0 + D - 1;
+          assert(x0 + D > W || (top >= D - 1 && std::size_t(last >> 3) < base + 64));
+          t.sumShift[u][8 * g + lane] = BYTE((top - 2) & 63);
+          t.carryShift[u][8 * g + lane] = BYTE((top - 5) & 63);
+        }
+      }
+    }
+
+    for (LONG j = job.firstRow; j < job.endRow; ++j) {
+      const BYTE* rows[D];
+      for (int i = 0; i < D; ++i) rows[i] = SampleRow(job, j, i);
+      BYTE* out = job.pixels + std::size_t(j) * job.stride + k0;
+      for (LONG u = 0; u < vectors; u += 2) {
+        const LONG w = u / 2;
+        const __mmask64 inRow = t.inRow[w];
+        const std::size_t base = t.base[w];
+        const __m512i r0 = _mm512_maskz_loadu_epi8(inRow, rows[0] + base);
+        const __m512i r1 = _mm512_maskz_loadu_epi8(inRow, rows[1] + base);
+        const __m512i r2 = _mm512_maskz_loadu_epi8(inRow, rows[2] + base);
+        const __m512i sum = _mm512_ternarylogic_epi32(r0, r1, r2, kXor3);
+        const __m512i carry = _mm512_ternarylogic_epi32(r0, r1, r2, kMajority);
+        for (LONG v = u; v < std::min(u + 2, vectors); ++v) {
+          const __m512i gather = LoadTable(t.gather[v]);
+          const __m512i sums = _mm512_multishift_epi64_epi8(LoadTable(t.sumShift[v]), _mm512_permutexvar_epi8(gather, sum));
+          const __m512i carries =
+              _mm512_multishift_epi64_epi8(LoadTable(t.carryShift[v]), _mm512_permutexvar_epi8(gather, carry));
+          const __m512i g = _mm512_permutexvar_epi8(_mm512_ternarylogic_epi32(sums, carries, lowThree, kSelect), grey);
+          if (64 * v + 64 <= columns)
+            _mm512_storeu_si512(out + 64 * v, g);
+          else
+            _mm512_mask_storeu_epi8(out + 64 * v, FirstLanes(std::size_t(columns - 64 * v)), g);
+        }
+      }
+      for (LONG c = edge; c < columns; ++c) {
+        const std::int64_t x0 = BlockOrigin(job.factor, std::int64_t(k0) + c);
+        unsigned count = 0;
+        for (int i = 0; i < D; ++i) count += ClampedRowCount(rows[i], x0, D, W, job.flip);
+        out[c] = BYTE(count * job.increment);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace grey_reduction
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace grey_reduction {
+
+void ReducePixelPairsAvx512(const Job& job) { ReducePixelPairs(job); }
+void ReduceCountPlanes3Avx512(const Job& job) { ReduceCountPlanes3(job); }
+
+}  // namespace grey_reduction
+
+#endif  // __x86_64__
