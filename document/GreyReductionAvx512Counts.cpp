@@ -102,27 +102,75 @@ inline void HalvePart(const BYTE* top, const BYTE* bottom, std::size_t bytes, co
 
 // ---- d = 3 -------------------------------------------------------------------
 // The three sample rows are added bit by bit into a sum plane and a carry
-// plane (a column's count is sum + 2 carry). 128 reduced columns share one
-// 64-byte window of the rows: (127 f + 3 + 7) bits < 512 for f < 3.5. For each
-// qword of eight lanes, VPERMB fetches the window bytes from its first lane's
-// on, the first of them into the qword's top byte, so that the pixels run from
-// bit 63 down; each lane then pulls its three pixels of the sum plane to bits
-// 2 … 0 and those of the carry plane to bits 5 … 3, and the table gives
-// 28 × (popcount of the sum bits + 2 × popcount of the carry bits). Columns
-// whose block reaches past the last source column are done again at the end
-// of each row by the plain count, which repeats the last column.
+// plane (a column's count is sum + 2 carry), 64 bytes at a time: each row is
+// loaded once, in chunks at multiples of 64 bytes from its start. The bytes a
+// vector of 64 reduced columns reads (63 f + 3 + 7 bits, at most 29 bytes for
+// f < 3.5) lie in the chunk of its first byte and the next one. For each qword
+// of eight lanes, VPERMI2B fetches the bytes of those two chunks from its first
+// lane's on, the first of them into the qword's top byte, so that the pixels
+// run from bit 63 down; each lane then pulls its three pixels of the sum plane
+// to bits 2 … 0 and those of the carry plane to bits 5 … 3, and the table
+// gives 28 × (popcount of the sum bits + 2 × popcount of the carry bits).
 
 constexpr std::size_t kTableBudget = 32 * 1024;
 
 struct PlaneTables {
-  static constexpr LONG kVectors = LONG(kTableBudget / (3 * 64 + 8));
-  static constexpr LONG kWindows = (kVectors + 1) / 2;
-  alignas(64) BYTE gather[kVectors][64];
-  alignas(64) BYTE sumShift[kVectors][64];
+  static constexpr LONG kVectors = LONG(kTableBudget / (3 * 64 + sizeof(std::size_t)));
+  alignas(64) BYTE gather[kVectors][64];      // 0 … 127: the byte of the chunk pair
+  alignas(64) BYTE sumShift[kVectors][64];    // VPMULTISHIFTQB's bit offsets
   alignas(64) BYTE carryShift[kVectors][64];
-  std::size_t base[kWindows];
-  __mmask64 inRow[kWindows];  // window bytes inside the row
+  std::size_t chunk[kVectors];  // the first chunk of the pair
 };
+
+// Where the rows end. Blocks that reach past the last source column take the
+// last column for the columns past it: the D − 1 pixels from W on are set to
+// pixel W − 1 of their row as a row is loaded, so that every lane counts its
+// block as it is, the edge ones too.
+template <int D>
+struct RowEnd {
+  std::size_t rowBytes;
+  std::size_t padChunk;   // the chunk of pixel W
+  std::size_t slowChunk;  // the first chunk not wholly inside the row, or holding pixel W
+  __m512i pad[2];         // pixels W … W + D − 2 in chunks padChunk and padChunk + 1
+  __m512i fill[D];        // per sample row: 0xFF where its pixel W − 1 is set, else 0
+
+  RowEnd(LONG W, std::size_t bytes) : rowBytes(bytes), padChunk(std::size_t(W) / 512) {
+    slowChunk = std::min(rowBytes / 64, padChunk);
+    alignas(64) BYTE bits[2][64] = {};
+    for (std::int64_t x = W; x < std::int64_t(W) + D - 1; ++x) {
+      const std::size_t byte = std::size_t(x >> 3) - 64 * padChunk;
+      bits[byte / 64][byte % 64] |= BYTE(0x80u >> (x & 7));
+    }
+    pad[0] = LoadTable(bits[0]);
+    pad[1] = LoadTable(bits[1]);
+  }
+  void StartRow(const BYTE* const* rows, LONG W) {
+    const std::size_t last = std::size_t(W - 1);
+    for (int i = 0; i < D; ++i)
+      fill[i] = _mm512_set1_epi8(char(-int((rows[i][last >> 3] >> (7 - (last & 7))) & 1u)));
+  }
+};
+
+// The sum and carry planes of source bytes 64 c … 64 c + 63 of the rows, the
+// pixels past W − 1 that a block reads being W − 1's.
+struct Planes {
+  __m512i sum;
+  __m512i carry;
+};
+inline Planes LoadPlanes(const BYTE* const* rows, std::size_t c, const RowEnd<3>& end) {
+  const std::size_t from = 64 * c;
+  __m512i r[3];
+  if (c < end.slowChunk) {
+    for (int i = 0; i < 3; ++i) r[i] = _mm512_loadu_si512(rows[i] + from);
+  } else {
+    // Bytes past the row's end are not read; they read as 0.
+    const __mmask64 inRow = from < end.rowBytes ? FirstLanes(end.rowBytes - from) : 0;
+    for (int i = 0; i < 3; ++i) r[i] = inRow ? _mm512_maskz_loadu_epi8(inRow, rows[i] + from) : _mm512_setzero_si512();
+    if (c - end.padChunk < 2)
+      for (int i = 0; i < 3; ++i) r[i] = _mm512_ternarylogic_epi32(end.fill[i], r[i], end.pad[c - end.padChunk], kSelect);
+  }
+  return {_mm512_ternarylogic_epi32(r[0], r[1], r[2], kXor3), _mm512_ternarylogic_epi32(r[0], r[1], r[2], kMajority)};
+}
 
 void ReducePixelPairs(const Job& job) {
   const PairTables t(job.flip);
@@ -149,7 +197,7 @@ void ReduceCountPlanes3(const Job& job) {
   constexpr LONG kStripColumns = 64 * PlaneTables::kVectors;
   PlaneTables t;
   const LONG W = job.sourceWidth;
-  const std::size_t rowBytes = job.sourceBytes;
+  RowEnd<D> end(W, job.sourceBytes);
   alignas(64) BYTE greyOfIndex[64];
   const unsigned complement = job.flip ? 0x3F : 0;
   for (unsigned x = 0; x < 64; ++x) {
@@ -162,30 +210,24 @@ void ReduceCountPlanes3(const Job& job) {
   for (LONG k0 = 0; k0 < job.width; k0 += kStripColumns) {
     const LONG columns = std::min(kStripColumns, job.width - k0);
     const LONG vectors = (columns + 63) / 64;
-    LONG edge = columns;  // the first column whose block reaches past the last source column
     for (LONG u = 0; u < vectors; ++u) {
-      const LONG w = u / 2;
-      if (u % 2 == 0) {
-        const std::int64_t x0 = BlockOrigin(job.factor, std::int64_t(k0) + 64 * u);
-        t.base[w] = std::size_t(x0 >> 3);
-        t.inRow[w] = FirstLanes(rowBytes - t.base[w]);
-      }
-      const std::size_t base = t.base[w];
+      const std::size_t chunk = std::size_t(BlockOrigin(job.factor, std::int64_t(k0) + 64 * u) >> 9);
+      t.chunk[u] = chunk;
+      assert(u == 0 || chunk - t.chunk[u - 1] <= 1);
       for (int g = 0; g < 8; ++g) {
         const LONG first = std::min(64 * u + 8 * g, columns - 1);
         const std::int64_t firstX = BlockOrigin(job.factor, std::int64_t(k0) + first);
-        const std::size_t from = std::size_t(firstX >> 3) - base;  // window byte at the qword's top
-        for (int byte = 0; byte < 8; ++byte) t.gather[u][8 * g + byte] = BYTE((from + 7 - byte) & 63);
+        const std::size_t from = std::size_t(firstX >> 3) - 64 * chunk;  // pair byte at the qword's top
+        for (int byte = 0; byte < 8; ++byte) t.gather[u][8 * g + byte] = BYTE((from + 7 - byte) & 127);
         for (int lane = 0; lane < 8; ++lane) {
           const LONG c = std::min(64 * u + 8 * g + lane, columns - 1);
           const std::int64_t x0 = BlockOrigin(job.factor, std::int64_t(k0) + c);
-          if (x0 + D > W) edge = std::min(edge, c);
-          // Pixel x0 sits at bit 63 − (x0 − 8 × (base + from)) of the qword;
-          // the shifts rotate within it, so only the block's last pixel must
-          // not pass bit 0 nor the window's end.
-          const std::int64_t top = 63 - (x0 - 8 * std::int64_t(base + from));
+          // Pixel x0 sits at bit 63 − (x0 − 8 × (64 chunk + from)) of the
+          // qword; the shifts rotate within it, so only the block's last pixel
+          // must pass neither bit 0 nor the end of the chunk pair.
+          const std::int64_t top = 63 - (x0 - 8 * std::int64_t(64 * chunk + from));
           [[maybe_unused]] const std::int64_t last = x0 + D - 1;
-          assert(x0 + D > W || (top >= D - 1 && std::size_t(last >> 3) < base + 64));
+          assert(x0 < W && top >= D - 1 && std::size_t(last >> 3) < 64 * chunk + 128);
           t.sumShift[u][8 * g + lane] = BYTE((top - 2) & 63);
           t.carryShift[u][8 * g + lane] = BYTE((top - 5) & 63);
         }
@@ -196,32 +238,25 @@ void ReduceCountPlanes3(const Job& job) {
       const BYTE* rows[D];
       for (int i = 0; i < D; ++i) rows[i] = SampleRow(job, j, i);
       BYTE* out = job.pixels + std::size_t(j) * job.stride + k0;
-      for (LONG u = 0; u < vectors; u += 2) {
-        const LONG w = u / 2;
-        const __mmask64 inRow = t.inRow[w];
-        const std::size_t base = t.base[w];
-        const __m512i r0 = _mm512_maskz_loadu_epi8(inRow, rows[0] + base);
-        const __m512i r1 = _mm512_maskz_loadu_epi8(inRow, rows[1] + base);
-        const __m512i r2 = _mm512_maskz_loadu_epi8(inRow, rows[2] + base);
-        const __m512i sum = _mm512_ternarylogic_epi32(r0, r1, r2, kXor3);
-        const __m512i carry = _mm512_ternarylogic_epi32(r0, r1, r2, kMajority);
-        for (LONG v = u; v < std::min(u + 2, vectors); ++v) {
-          const __m512i gather = LoadTable(t.gather[v]);
-          const __m512i sums = _mm512_multishift_epi64_epi8(LoadTable(t.sumShift[v]), _mm512_permutexvar_epi8(gather, sum));
-          const __m512i carries =
-              _mm512_multishift_epi64_epi8(LoadTable(t.carryShift[v]), _mm512_permutexvar_epi8(gather, carry));
-          const __m512i g = _mm512_permutexvar_epi8(_mm512_ternarylogic_epi32(sums, carries, lowThree, kSelect), grey);
-          if (64 * v + 64 <= columns)
-            _mm512_storeu_si512(out + 64 * v, g);
-          else
-            _mm512_mask_storeu_epi8(out + 64 * v, FirstLanes(std::size_t(columns - 64 * v)), g);
+      end.StartRow(rows, W);
+      std::size_t chunk = t.chunk[0];
+      Planes here = LoadPlanes(rows, chunk, end), next = LoadPlanes(rows, chunk + 1, end);
+      for (LONG u = 0; u < vectors; ++u) {
+        if (t.chunk[u] != chunk) {
+          ++chunk;
+          here = next;
+          next = LoadPlanes(rows, chunk + 1, end);
         }
-      }
-      for (LONG c = edge; c < columns; ++c) {
-        const std::int64_t x0 = BlockOrigin(job.factor, std::int64_t(k0) + c);
-        unsigned count = 0;
-        for (int i = 0; i < D; ++i) count += ClampedRowCount(rows[i], x0, D, W, job.flip);
-        out[c] = BYTE(count * job.increment);
+        const __m512i gather = LoadTable(t.gather[u]);
+        const __m512i sums = _mm512_multishift_epi64_epi8(LoadTable(t.sumShift[u]),
+                                                          _mm512_permutex2var_epi8(here.sum, gather, next.sum));
+        const __m512i carries = _mm512_multishift_epi64_epi8(
+            LoadTable(t.carryShift[u]), _mm512_permutex2var_epi8(here.carry, gather, next.carry));
+        const __m512i g = _mm512_permutexvar_epi8(_mm512_ternarylogic_epi32(sums, carries, lowThree, kSelect), grey);
+        if (64 * u + 64 <= columns)
+          _mm512_storeu_si512(out + 64 * u, g);
+        else
+          _mm512_mask_storeu_epi8(out + 64 * u, FirstLanes(std::size_t(columns - 64 * u)), g);
       }
     }
   }
