@@ -30,7 +30,7 @@ constexpr Loops kAvx512Loops = {
     ReducePixelPairsAvx512,
     nullptr,
     {nullptr, nullptr},
-    {ReduceCountPlanes3Avx512, nullptr},
+    {ReduceCountPlanes3Avx512, ReduceCountPlanes4Avx512},
     nullptr,
     nullptr,
 };

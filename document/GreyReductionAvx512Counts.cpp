@@ -1,12 +1,11 @@
 // The AVX-512 loops that count samples bit by bit: f == 2 (pixel pairs of two
-// rows) and the count planes of d = 3. Both end in the same three steps per 64
-// reduced pixels: VPERMB (or VPERMI2B) brings into every qword the source bytes
-// its eight lanes read, VPMULTISHIFTQB moves each lane's own bits to the bottom
-// of its byte, and VPERMB looks the six low bits up in a 64-entry table of
-// greys. VPERMB ignores the two top bits of an index, so whatever the shifts
-// bring in there counts for nothing, and the tables are made for the colour
-// sense of the job: counting the clear bits is looking up the complement of
-// the index, so neither loop XORs a source byte. Every header is included
+// rows) and the count planes of d = 3 and 4. They end in the same three steps
+// per 64 reduced pixels: VPERMB (or VPERMI2B) brings into every qword the
+// source bytes its eight lanes read, VPMULTISHIFTQB moves each lane's own bits
+// to a place in its byte, and VPERMB looks the six low bits up in a 64-entry
+// table of greys. VPERMB ignores the two top bits of an index, so whatever the
+// shifts bring in there counts for nothing. The tables are made for the colour
+// sense of the job, so no loop XORs a source byte. Every header is included
 // before the target pragma, so that no inline function of theirs is built for
 // AVX-512.
 #include "document/GreyReductionKernels.h"
@@ -100,27 +99,34 @@ inline void HalvePart(const BYTE* top, const BYTE* bottom, std::size_t bytes, co
   }
 }
 
-// ---- d = 3 -------------------------------------------------------------------
-// The three sample rows are added bit by bit into a sum plane and a carry
-// plane (a column's count is sum + 2 carry), 64 bytes at a time: each row is
-// loaded once, in chunks at multiples of 64 bytes from its start. The bytes a
-// vector of 64 reduced columns reads (63 f + 3 + 7 bits, at most 29 bytes for
-// f < 3.5) lie in the chunk of its first byte and the next one. For each qword
-// of eight lanes, VPERMI2B fetches the bytes of those two chunks from its first
-// lane's on, the first of them into the qword's top byte, so that the pixels
-// run from bit 63 down; each lane then pulls its three pixels of the sum plane
-// to bits 2 … 0 and those of the carry plane to bits 5 … 3, and the table
-// gives 28 × (popcount of the sum bits + 2 × popcount of the carry bits).
+// ---- d = 3 and 4 -------------------------------------------------------------
+// The d sample rows are added bit by bit into planes: bit x of plane p is bit
+// p of the count of column x (two planes for d = 3, three for d = 4), 64 bytes
+// at a time: each row is loaded once, in chunks at multiples of 64 bytes from
+// its start. The bytes a vector of 64 reduced columns reads (63 f + d + 7
+// bits, at most 37 bytes for f < 4.5) lie in the chunk of its first byte and
+// the next one. For each qword of eight lanes, VPERMI2B fetches the bytes of
+// those two chunks from its first lane's on, the first of them into the
+// qword's top byte, so that the pixels run from bit 63 down; each lane then
+// pulls its d pixels of each plane to a place in its byte, and the 64-entry
+// tables give the grey:
+//   d = 3: the sum plane's pixels at bits 2 … 0 and the carry plane's at 5 … 3,
+//          28 × (popcount of the sum bits + 2 × that of the carry bits);
+//   d = 4: one index of plane 0's four pixels and plane 1's first two, one of
+//          plane 1's last two and plane 2's four, and the sum of two greys.
 
 constexpr std::size_t kTableBudget = 32 * 1024;
 
 struct PlaneTables {
   static constexpr LONG kVectors = LONG(kTableBudget / (3 * 64 + sizeof(std::size_t)));
-  alignas(64) BYTE gather[kVectors][64];      // 0 … 127: the byte of the chunk pair
-  alignas(64) BYTE sumShift[kVectors][64];    // VPMULTISHIFTQB's bit offsets
-  alignas(64) BYTE carryShift[kVectors][64];
-  std::size_t chunk[kVectors];  // the first chunk of the pair
+  alignas(64) BYTE gather[kVectors][64];     // 0 … 127: the byte of the chunk pair
+  alignas(64) BYTE lowShift[kVectors][64];   // VPMULTISHIFTQB's bit offsets that bring
+  alignas(64) BYTE highShift[kVectors][64];  // pixel x0 to bit d − 1, and to bit 5
+  std::size_t chunk[kVectors];               // the first chunk of the pair
 };
+
+template <int D>
+constexpr int kPlanes = D == 3 ? 2 : 3;
 
 // Where the rows end. Blocks that reach past the last source column take the
 // last column for the columns past it: the D − 1 pixels from W on are set to
@@ -151,25 +157,33 @@ struct RowEnd {
   }
 };
 
-// The sum and carry planes of source bytes 64 c … 64 c + 63 of the rows, the
-// pixels past W − 1 that a block reads being W − 1's.
+// The planes of source bytes 64 c … 64 c + 63 of the rows, the pixels past
+// W − 1 that a block reads being W − 1's.
+template <int D>
 struct Planes {
-  __m512i sum;
-  __m512i carry;
+  __m512i plane[kPlanes<D>];
 };
-inline Planes LoadPlanes(const BYTE* const* rows, std::size_t c, const RowEnd<3>& end) {
+template <int D>
+inline Planes<D> LoadPlanes(const BYTE* const* rows, std::size_t c, const RowEnd<D>& end) {
   const std::size_t from = 64 * c;
-  __m512i r[3];
+  __m512i r[D];
   if (c < end.slowChunk) {
-    for (int i = 0; i < 3; ++i) r[i] = _mm512_loadu_si512(rows[i] + from);
+    for (int i = 0; i < D; ++i) r[i] = _mm512_loadu_si512(rows[i] + from);
   } else {
     // Bytes past the row's end are not read; they read as 0.
     const __mmask64 inRow = from < end.rowBytes ? FirstLanes(end.rowBytes - from) : 0;
-    for (int i = 0; i < 3; ++i) r[i] = inRow ? _mm512_maskz_loadu_epi8(inRow, rows[i] + from) : _mm512_setzero_si512();
+    for (int i = 0; i < D; ++i) r[i] = inRow ? _mm512_maskz_loadu_epi8(inRow, rows[i] + from) : _mm512_setzero_si512();
     if (c - end.padChunk < 2)
-      for (int i = 0; i < 3; ++i) r[i] = _mm512_ternarylogic_epi32(end.fill[i], r[i], end.pad[c - end.padChunk], kSelect);
+      for (int i = 0; i < D; ++i) r[i] = _mm512_ternarylogic_epi32(end.fill[i], r[i], end.pad[c - end.padChunk], kSelect);
   }
-  return {_mm512_ternarylogic_epi32(r[0], r[1], r[2], kXor3), _mm512_ternarylogic_epi32(r[0], r[1], r[2], kMajority)};
+  const __m512i sum = _mm512_ternarylogic_epi32(r[0], r[1], r[2], kXor3);
+  const __m512i carry = _mm512_ternarylogic_epi32(r[0], r[1], r[2], kMajority);
+  if constexpr (D == 3) {
+    return {{sum, carry}};
+  } else {
+    const __m512i carry2 = _mm512_and_si512(sum, r[3]);
+    return {{_mm512_xor_si512(sum, r[3]), _mm512_xor_si512(carry, carry2), _mm512_and_si512(carry, carry2)}};
+  }
 }
 
 void ReducePixelPairs(const Job& job) {
@@ -191,21 +205,34 @@ void ReducePixelPairs(const Job& job) {
   }
 }
 
-void ReduceCountPlanes3(const Job& job) {
-  assert(job.side == 3);
-  constexpr int D = 3;
+template <int D>
+void ReduceByPlanes(const Job& job) {
+  static_assert(D == 3 || D == 4);
+  assert(job.side == D);
+  constexpr int P = kPlanes<D>;
   constexpr LONG kStripColumns = 64 * PlaneTables::kVectors;
   PlaneTables t;
   const LONG W = job.sourceWidth;
   RowEnd<D> end(W, job.sourceBytes);
-  alignas(64) BYTE greyOfIndex[64];
-  const unsigned complement = job.flip ? 0x3F : 0;
+  // The greys of the indexes; counting the clear bits is counting d² minus
+  // the set ones.
+  alignas(64) BYTE greyOfIndex[2][64];
   for (unsigned x = 0; x < 64; ++x) {
-    const unsigned bits = x ^ complement;
-    greyOfIndex[x] = BYTE(job.increment * unsigned(std::popcount(bits & 7u) + 2 * std::popcount(bits >> 3)));
+    if constexpr (D == 3) {
+      const unsigned bits = job.flip ? x ^ 0x3F : x;
+      greyOfIndex[0][x] = BYTE(job.increment * unsigned(std::popcount(bits & 7u) + 2 * std::popcount(bits >> 3)));
+    } else {
+      // Both greys may wrap: only their sum, at most 240, is a reachable grey.
+      const unsigned first = job.increment * unsigned(std::popcount(x & 15u) + 2 * std::popcount(x >> 4));
+      const unsigned second = job.increment * unsigned(2 * std::popcount(x & 3u) + 4 * std::popcount(x >> 2));
+      greyOfIndex[0][x] = BYTE(job.flip ? 0u - first : first);
+      greyOfIndex[1][x] = BYTE(job.flip ? 16 * job.increment - second : second);
+    }
   }
-  const __m512i grey = LoadTable(greyOfIndex);
-  const __m512i lowThree = _mm512_set1_epi8(7);
+  const __m512i grey0 = LoadTable(greyOfIndex[0]);
+  [[maybe_unused]] const __m512i grey1 = LoadTable(greyOfIndex[1]);
+  const __m512i lowBits = _mm512_set1_epi8(D == 3 ? 7 : 15);
+  [[maybe_unused]] const __m512i lowTwo = _mm512_set1_epi8(3);
 
   for (LONG k0 = 0; k0 < job.width; k0 += kStripColumns) {
     const LONG columns = std::min(kStripColumns, job.width - k0);
@@ -228,8 +255,8 @@ void ReduceCountPlanes3(const Job& job) {
           const std::int64_t top = 63 - (x0 - 8 * std::int64_t(64 * chunk + from));
           [[maybe_unused]] const std::int64_t last = x0 + D - 1;
           assert(x0 < W && top >= D - 1 && std::size_t(last >> 3) < 64 * chunk + 128);
-          t.sumShift[u][8 * g + lane] = BYTE((top - 2) & 63);
-          t.carryShift[u][8 * g + lane] = BYTE((top - 5) & 63);
+          t.lowShift[u][8 * g + lane] = BYTE((top - (D - 1)) & 63);
+          t.highShift[u][8 * g + lane] = BYTE((top - 5) & 63);
         }
       }
     }
@@ -240,19 +267,32 @@ void ReduceCountPlanes3(const Job& job) {
       BYTE* out = job.pixels + std::size_t(j) * job.stride + k0;
       end.StartRow(rows, W);
       std::size_t chunk = t.chunk[0];
-      Planes here = LoadPlanes(rows, chunk, end), next = LoadPlanes(rows, chunk + 1, end);
+      Planes<D> here = LoadPlanes<D>(rows, chunk, end), next = LoadPlanes<D>(rows, chunk + 1, end);
       for (LONG u = 0; u < vectors; ++u) {
         if (t.chunk[u] != chunk) {
           ++chunk;
           here = next;
-          next = LoadPlanes(rows, chunk + 1, end);
+          next = LoadPlanes<D>(rows, chunk + 1, end);
         }
         const __m512i gather = LoadTable(t.gather[u]);
-        const __m512i sums = _mm512_multishift_epi64_epi8(LoadTable(t.sumShift[u]),
-                                                          _mm512_permutex2var_epi8(here.sum, gather, next.sum));
-        const __m512i carries = _mm512_multishift_epi64_epi8(
-            LoadTable(t.carryShift[u]), _mm512_permutex2var_epi8(here.carry, gather, next.carry));
-        const __m512i g = _mm512_permutexvar_epi8(_mm512_ternarylogic_epi32(sums, carries, lowThree, kSelect), grey);
+        const __m512i lowShift = LoadTable(t.lowShift[u]), highShift = LoadTable(t.highShift[u]);
+        __m512i bytes[P];
+        for (int p = 0; p < P; ++p) bytes[p] = _mm512_permutex2var_epi8(here.plane[p], gather, next.plane[p]);
+        __m512i g;
+        if constexpr (D == 3) {
+          const __m512i index = _mm512_ternarylogic_epi32(_mm512_multishift_epi64_epi8(lowShift, bytes[0]),
+                                                          _mm512_multishift_epi64_epi8(highShift, bytes[1]), lowBits,
+                                                          kSelect);
+          g = _mm512_permutexvar_epi8(index, grey0);
+        } else {
+          const __m512i first = _mm512_ternarylogic_epi32(_mm512_multishift_epi64_epi8(lowShift, bytes[0]),
+                                                          _mm512_multishift_epi64_epi8(highShift, bytes[1]), lowBits,
+                                                          kSelect);
+          const __m512i second = _mm512_ternarylogic_epi32(_mm512_multishift_epi64_epi8(lowShift, bytes[1]),
+                                                           _mm512_multishift_epi64_epi8(highShift, bytes[2]), lowTwo,
+                                                           kSelect);
+          g = _mm512_add_epi8(_mm512_permutexvar_epi8(first, grey0), _mm512_permutexvar_epi8(second, grey1));
+        }
         if (64 * u + 64 <= columns)
           _mm512_storeu_si512(out + 64 * u, g);
         else
@@ -274,7 +314,8 @@ void ReduceCountPlanes3(const Job& job) {
 namespace grey_reduction {
 
 void ReducePixelPairsAvx512(const Job& job) { ReducePixelPairs(job); }
-void ReduceCountPlanes3Avx512(const Job& job) { ReduceCountPlanes3(job); }
+void ReduceCountPlanes3Avx512(const Job& job) { ReduceByPlanes<3>(job); }
+void ReduceCountPlanes4Avx512(const Job& job) { ReduceByPlanes<4>(job); }
 
 }  // namespace grey_reduction
 
