@@ -53,10 +53,10 @@ inline __mmask64 FirstLanes(std::size_t n) { return n >= 64 ? ~__mmask64(0) : (_
 inline __m512i LoadTable(const BYTE* p) { return _mm512_load_si512(reinterpret_cast<const void*>(p)); }
 
 // ---- f == 2 ------------------------------------------------------------------
-// Reduced pixel k counts pixels 2k and 2k + 1 of two rows a and b. Of each
-// pair of source bytes, left = a7 a6 a5 a4 b7 b6 b5 b4 (bit 7 first, pixel 0
-// being bit 7) holds both rows' pairs 0 and 1, right = a3 … a0 b3 … b0 pairs 2
-// and 3. Pair 1 lies in bits 5, 4, 1 and 0 of left, pair 0 there once left is
+// Reduced pixel k counts pixels 2k and 2k + 1 of two rows. Of a byte a of the
+// top row and the byte b below it, left = a7 a6 a5 a4 b7 b6 b5 b4 (bit 7
+// first, pixel 0 being bit 7) holds both rows' pairs 0 and 1, right =
+// a3 … a0 b3 … b0 pairs 2 and 3. Pair 1 lies in bits 5, 4, 1 and 0 of left, pair 0 there once left is
 // shifted down by 2; likewise pairs 3 and 2 in right. So every lane takes its
 // byte and its shift (0 or 2) and looks up bits 5, 4, 1, 0: 63 per set one.
 
@@ -77,8 +77,8 @@ struct PairTables {
   }
 };
 
-// The greys of source bytes [b, b + 16 × vectors) of both rows, of which the
-// first `bytes` (1 … 64) are loaded; the lanes past 4 × bytes are not stored.
+// The 4 × bytes greys of the first `bytes` (1 … 64) source bytes of both rows;
+// nothing past those bytes is loaded, nothing past those greys stored.
 template <bool kWhole>
 inline void HalvePart(const BYTE* top, const BYTE* bottom, std::size_t bytes, const __m512i (&gather)[4],
                       __m512i shift, __m512i grey, BYTE* out) {
