@@ -77,25 +77,39 @@ struct PairTables {
   }
 };
 
-// The 4 × bytes greys of the first `bytes` (1 … 64) source bytes of both rows;
-// nothing past those bytes is loaded, nothing past those greys stored.
+// The greys of 64 source bytes of both rows, or of the first `bytes` (1 … 64)
+// of them, with `greys` (at most 4 × bytes) stored and pixel W, where `pad`
+// has its bit, set to pixel W − 1 (in `fill`, per row); nothing past those
+// bytes is loaded, nothing past those greys stored.
+struct RowTail {
+  std::size_t bytes;
+  std::size_t greys;
+  __m512i pad;
+  __m512i fill[2];
+};
 template <bool kWhole>
-inline void HalvePart(const BYTE* top, const BYTE* bottom, std::size_t bytes, const __m512i (&gather)[4],
+inline void HalvePart(const BYTE* top, const BYTE* bottom, const RowTail& tail, const __m512i (&gather)[4],
                       __m512i shift, __m512i grey, BYTE* out) {
-  const __mmask64 loaded = FirstLanes(bytes);
-  const __m512i a = kWhole ? _mm512_loadu_si512(top) : _mm512_maskz_loadu_epi8(loaded, top);
-  const __m512i b = kWhole ? _mm512_loadu_si512(bottom) : _mm512_maskz_loadu_epi8(loaded, bottom);
+  __m512i a, b;
+  if constexpr (kWhole) {
+    a = _mm512_loadu_si512(top);
+    b = _mm512_loadu_si512(bottom);
+  } else {
+    const __mmask64 loaded = FirstLanes(tail.bytes);
+    a = _mm512_ternarylogic_epi32(tail.fill[0], _mm512_maskz_loadu_epi8(loaded, top), tail.pad, kSelect);
+    b = _mm512_ternarylogic_epi32(tail.fill[1], _mm512_maskz_loadu_epi8(loaded, bottom), tail.pad, kSelect);
+  }
   const __m512i highNibbles = _mm512_set1_epi8(char(0xF0));
   const __m512i left = _mm512_ternarylogic_epi32(a, _mm512_srli_epi64(b, 4), highNibbles, kSelect);
   const __m512i right = _mm512_ternarylogic_epi32(_mm512_slli_epi64(a, 4), b, highNibbles, kSelect);
   for (int v = 0; v < 4; ++v) {
-    if (!kWhole && std::size_t(16 * v) >= bytes) break;
+    if (!kWhole && tail.greys <= std::size_t(64 * v)) break;
     const __m512i lanes = _mm512_permutex2var_epi8(left, gather[v], right);
     const __m512i g = _mm512_permutexvar_epi8(_mm512_multishift_epi64_epi8(shift, lanes), grey);
-    if (kWhole || std::size_t(16 * v + 16) <= bytes)
+    if (kWhole || tail.greys >= std::size_t(64 * v + 64))
       _mm512_storeu_si512(out + 64 * v, g);
     else
-      _mm512_mask_storeu_epi8(out + 64 * v, FirstLanes(4 * (bytes - std::size_t(16 * v))), g);
+      _mm512_mask_storeu_epi8(out + 64 * v, FirstLanes(tail.greys - std::size_t(64 * v)), g);
   }
 }
 
@@ -192,16 +206,33 @@ void ReducePixelPairs(const Job& job) {
                              LoadTable(t.gather[3])};
   const __m512i shift = LoadTable(t.shift);
   const __m512i grey = LoadTable(t.grey);
-  // Only whole source bytes here; HalveRow does the pixels of a last partial
-  // byte, which read the last column again.
-  const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
+  const LONG W = job.sourceWidth;
+  const std::size_t rowBytes = job.sourceBytes;
+  // Whole chunks of 64 bytes hold only pixels; the bytes from the last whole
+  // chunk on are done apart, and for an odd W the last pair is pixel W − 1 and
+  // pixel W, which repeats it.
+  const bool odd = W % 2 != 0;
+  const std::size_t wholeEnd = std::size_t(W) / 8;
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* rows[2] = {SampleRow(job, j, 0), SampleRow(job, j, 1)};
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
+    RowTail tail;
     std::size_t b = 0;
-    for (; b + 64 <= fullBytes; b += 64) HalvePart<true>(rows[0] + b, rows[1] + b, 64, gather, shift, grey, out + 4 * b);
-    if (b < fullBytes) HalvePart<false>(rows[0] + b, rows[1] + b, fullBytes - b, gather, shift, grey, out + 4 * b);
-    HalveRow(rows, out, job.sourceWidth, job.width, fullBytes, job.flip);
+    for (; b + 64 <= wholeEnd; b += 64) HalvePart<true>(rows[0] + b, rows[1] + b, tail, gather, shift, grey, out + 4 * b);
+    if (b == rowBytes) continue;
+    tail.bytes = rowBytes - b;
+    tail.greys = std::size_t(job.width) - 4 * b;
+    if (odd) {
+      alignas(64) BYTE pad[64] = {};
+      pad[std::size_t(W) / 8 - b] = BYTE(0x80u >> (W % 8));
+      tail.pad = LoadTable(pad);
+      for (int i = 0; i < 2; ++i)
+        tail.fill[i] = _mm512_set1_epi8(char(-int((rows[i][std::size_t(W - 1) / 8] >> (7 - (W - 1) % 8)) & 1u)));
+    } else {
+      tail.pad = _mm512_setzero_si512();
+      tail.fill[0] = tail.fill[1] = _mm512_setzero_si512();
+    }
+    HalvePart<false>(rows[0] + b, rows[1] + b, tail, gather, shift, grey, out + 4 * b);
   }
 }
 
