@@ -127,11 +127,13 @@ TEST(KernelsMatchLiteral, EveryWidthUpTo400) {
   }
 }
 
-// Rows whose last block reads past the last column into the next 512 pixels
-// (64 bytes) of the row, or starts them: the loops that load a row in 64-byte
-// chunks must carry the repeated last column into a chunk that holds no pixel
-// of the row. The widths are those up to 8192 where this happens per factor.
-TEST(KernelsMatchLiteral, LastBlocksReachingIntoTheNext64Bytes) {
+// Rows that end in the last byte of 64 (just below 512 or 1024 pixels), and
+// rows whose last block reads past the last column into the next 512 pixels:
+// loops that load a row in 64-byte chunks must neither count nor store what
+// lies past the row's last pixel, and must carry the repeated last column into
+// a chunk that holds no pixel of the row. The second kind of width is found
+// per factor, up to 8192.
+TEST(KernelsMatchLiteral, RowsEndingAtOrReadingPast64ByteBoundaries) {
   for (const Factor& factor : kFactors) {
     if (factor.vector != kSelect && factor.vector != kPlanes && factor.vector != kPairs) continue;
     int widths = 0;
@@ -139,8 +141,10 @@ TEST(KernelsMatchLiteral, LastBlocksReachingIntoTheNext64Bytes) {
       GreyReductionLayout layout;
       if (!PlanGreyReduction(width, 3, factor.f, &layout) || layout.width == 0) continue;
       const std::int64_t lastSample = grey_reduction::BlockOrigin(factor.f, layout.width - 1) + layout.side - 1;
-      if (lastSample < width || (width - 1) / 512 == lastSample / 512) continue;
-      ++widths;
+      const bool endsChunk = width <= 1024 && (width + 7) / 8 % 64 == 0;
+      const bool readsIntoNextChunk = lastSample >= width && (width - 1) / 512 != lastSample / 512;
+      if (!endsChunk && !readsIntoNextChunk) continue;
+      widths += readsIntoNextChunk;
       const Source source = Source::Random(width, 3, std::uint32_t(width));
       for (WhitePixels white : kWhites) {
         const Reduced literal = ReduceLiterally(source, factor.f, white);
