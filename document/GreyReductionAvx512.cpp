@@ -216,10 +216,10 @@ void ReduceBySelection512(const Job& job) {
 // A table, not code: the loops' addresses, handed out outside the target region.
 constexpr Loops kAvx512Loops = {
     nullptr,
-    nullptr,
+    ReducePixelPairsAvx512,
     nullptr,
     {ReduceBySelection512<1>, ReduceBySelection512<2>},
-    {nullptr, nullptr},
+    {ReduceCountPlanes3Avx512, ReduceCountPlanes4Avx512},
     nullptr,
     nullptr,
 };
