@@ -127,6 +127,19 @@ TEST(KernelsMatchLiteral, EveryWidthUpTo400) {
   }
 }
 
+// A set's table entry left empty falls through to the narrower set's loop,
+// and the byte-for-byte tests would still pass without ever running the
+// AVX-512 selection loops: the route must name that set's own loop for them.
+TEST(KernelsMatchLiteral, Avx512SetRunsItsOwnSelectionLoops) {
+  for (std::int64_t side : {1, 2}) {
+    SCOPED_TRACE("d = " + std::to_string(side));
+    const grey_reduction::Route route = grey_reduction::ChooseRoute(side, false, KernelSet::kAvx512);
+    EXPECT_EQ(route.path, Path::kSelectBytes);
+    EXPECT_STREQ(grey_reduction::KernelSetName(route.loopSet), "avx512");
+    EXPECT_NE(route.loop, grey_reduction::ChooseRoute(side, false, KernelSet::kAvx2).loop);
+  }
+}
+
 // Rows that end in the last byte of 64 (just below 512 or 1024 pixels), and
 // rows whose last block reads past the last column into the next 512 pixels:
 // loops that load a row in 64-byte chunks must neither count nor store what
