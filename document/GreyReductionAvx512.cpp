@@ -217,7 +217,7 @@ void ReduceBySelection512(const Job& job) {
 constexpr Loops kAvx512Loops = {
     nullptr,
     ReducePixelPairsAvx512,
-    nullptr,
+    ReduceCountPlanes4Avx512,  // f == 4 is a d = 4 column map whose blocks start on multiples of 4
     {ReduceBySelection512<1>, ReduceBySelection512<2>},
     {ReduceCountPlanes3Avx512, ReduceCountPlanes4Avx512},
     nullptr,

@@ -129,14 +129,26 @@ TEST(KernelsMatchLiteral, EveryWidthUpTo400) {
 
 // A set's table entry left empty falls through to the narrower set's loop,
 // and the byte-for-byte tests would still pass without ever running the
-// AVX-512 selection loops: the route must name that set's own loop for them.
-TEST(KernelsMatchLiteral, Avx512SetRunsItsOwnSelectionLoops) {
-  for (std::int64_t side : {1, 2}) {
-    SCOPED_TRACE("d = " + std::to_string(side));
-    const grey_reduction::Route route = grey_reduction::ChooseRoute(side, false, KernelSet::kAvx512);
-    EXPECT_EQ(route.path, Path::kSelectBytes);
-    EXPECT_STREQ(grey_reduction::KernelSetName(route.loopSet), "avx512");
-    EXPECT_NE(route.loop, grey_reduction::ChooseRoute(side, false, KernelSet::kAvx2).loop);
+// A loop missing from a set's table falls through to the narrower set's loop
+// unseen, since that one gives the same bytes: the route must name the set
+// each path's loop comes from when AVX-512 may be used.
+TEST(KernelsMatchLiteral, Avx512RoutesNameTheSetOfEachLoop) {
+  struct Case {
+    std::int64_t side;
+    bool whole;
+    Path path;
+    const char* loopSet;
+  };
+  const Case cases[] = {
+      {1, true, kSpread, "avx2"},     {1, false, kSelect, "avx512"}, {2, false, kSelect, "avx512"},
+      {2, true, kPairs, "avx512"},    {3, false, kPlanes, "avx512"}, {3, true, kPlanes, "avx512"},
+      {4, false, kPlanes, "avx512"},  {4, true, kNibbles, "avx512"}, {5, false, kCounts, "portable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("d = " + std::to_string(c.side) + (c.whole ? ", f == d" : ", f != d"));
+    const grey_reduction::Route route = grey_reduction::ChooseRoute(c.side, c.whole, KernelSet::kAvx512);
+    EXPECT_STREQ(grey_reduction::PathName(route.path), grey_reduction::PathName(c.path));
+    EXPECT_STREQ(grey_reduction::KernelSetName(route.loopSet), c.loopSet);
   }
 }
 
