@@ -38,12 +38,13 @@ struct Job {
   // Ordinary stores then first read every line of the block they write into
   // the cache, which doubles the memory traffic of a write-only fill. A loop
   // that honours it makes each row in pieces of a few KiB in a buffer of its
-  // own, which stays in the cache, and hands the pieces to StreamBytes in
-  // order, every byte of the row through it (the tail columns too): an
-  // ordinary store into a line that streaming stores are filling waits until
-  // that line has gone to memory. A loop with streaming stores of its own may
-  // use them instead, under the same rule. No fence is needed: RunInBands
-  // fences after every band. Ignoring the flag is correct, only slower.
+  // own, which stays in the cache, and hands the pieces to StreamBytes (or
+  // FillRow does that for it), every byte of the row through it, the tail
+  // columns too: an ordinary store into a line that streaming stores are
+  // filling waits until that line has gone to memory. A loop with streaming
+  // stores of its own may use them instead, under the same rule. No fence is
+  // needed: RunInBands fences after every band. Ignoring the flag is correct,
+  // only slower.
   bool streamed;
 };
 
