@@ -63,9 +63,11 @@ void FenceStreamedBytes();
 // at o, and tail(from, o) the rest of the row, the pixels of source bytes from
 // `from` on, at o. A streamed job's row is made 4 KiB at a time in a buffer on
 // the stack and streamed, its tail with the last piece; any other row is
-// written in place.
+// written in place. Always inlined: built without the vector instructions, it
+// could otherwise not inline the loop's own code, whose every store would
+// then reload what it captures.
 template <class Vectors, class Tail>
-inline void FillRow(const Job& job, BYTE* out, std::size_t vectorBytes, unsigned perByte, Vectors vectors,
+[[gnu::always_inline]] inline void FillRow(const Job& job, BYTE* out, std::size_t vectorBytes, unsigned perByte, Vectors vectors,
                     Tail tail) {
   if (!job.streamed) {
     vectors(std::size_t(0), vectorBytes, out);
