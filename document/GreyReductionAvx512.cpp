@@ -27,10 +27,10 @@ namespace {
 // A table, not code: the loops' addresses, handed out outside the target region.
 constexpr Loops kAvx512Loops = {
     nullptr,
-    nullptr,
+    ReducePixelPairsAvx512,
     nullptr,
     {nullptr, nullptr},
-    {nullptr, nullptr},
+    {ReduceCountPlanes3Avx512, ReduceCountPlanes4Avx512},
     nullptr,
     nullptr,
 };

@@ -186,6 +186,12 @@ const Loops& Avx512Loops();
 bool CpuHasSsse3();
 bool CpuHasAvx2();
 bool CpuHasAvx512();
+// Loops of the AVX-512 set (GreyReductionAvx512Counts.cpp), like the rest of
+// it only to be run where CpuHasAvx512(): f == 2, and the count planes of d = 3
+// and 4.
+void ReducePixelPairsAvx512(const Job& job);
+void ReduceCountPlanes3Avx512(const Job& job);
+void ReduceCountPlanes4Avx512(const Job& job);
 #endif
 
 // Runs loop over the rows of job. Sources of more pixels than the threading

@@ -96,7 +96,8 @@ Route ChooseRoute(std::int64_t side, bool wholeFactor, KernelSet available) {
   // A set without a loop of its own for the path leaves it to the narrower
   // one: the AVX2 set has none for f == 2 and f == 4, whose SSSE3 loops run
   // close to the speed of memory, nor for d = 4, whose spans fill one vector
-  // of 16. The portable set has a loop for every path it is given.
+  // of 16; the AVX-512 set none for f == 1 and f == 4. The portable set has a
+  // loop for every path it is given.
   for (KernelSet set = available;; set = Narrower(set)) {
     if (Loop loop = LoopOf(LoopsOf(set), path, side)) return {path, set, loop};
     // Not reached; the loop of wide blocks is right for every side.

@@ -8,7 +8,8 @@
 //
 //   startup_bench [RUNS] [--baseline VIEWER]
 //                                   Vistrel on the 300- and 600-dpi page, the
-//                                   empty Qt window, and feh on both pages when
+//                                   empty Qt window, the same main window in
+//                                   plain Qt, and feh on both pages when
 //                                   it is installed; with a baseline, another
 //                                   build of the viewer (an earlier version)
 //                                   takes its turns beside them on both pages
@@ -233,6 +234,7 @@ int main(int argc, char** argv) {
       {"empty Qt window", {VISTREL_EMPTY_WINDOW}, {kQtWindow}},
       {"Vistrel 300 dpi", {VISTREL_VIEWER, page300}, {kInk, kPaper}},
       {"Vistrel 600 dpi", {VISTREL_VIEWER, page600}, {kInk, kPaper}},
+      {"plain Qt frame", {VISTREL_PLAIN_MAIN_WINDOW}, {kQtWindow}},
   };
   const bool feh = OnPath("feh");
   if (feh) {
@@ -271,9 +273,12 @@ int main(int argc, char** argv) {
   };
   ratio(1, 0);
   ratio(2, 0);
+  ratio(3, 0);
+  ratio(1, 3);
+  ratio(2, 3);
   if (feh) {
-    ratio(1, 3);
-    ratio(2, 4);
+    ratio(1, 4);
+    ratio(2, 5);
   }
   if (!baseline.empty()) {
     ratio(firstBaseline, 0);

@@ -15,6 +15,7 @@
 #include "framework/core/Resources.h"
 #include "framework/core/TestingSeams.h"
 #include "framework/core/Window.h"
+#include "framework/win32/GlobalMemory.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -538,6 +539,9 @@ int AfxWinMain(int argc, char** argv) {
 
   BOOL bStarted = FALSE;
   g_startUpRecentWrite.bStarting = true;
+  // Blocks the start asks to have at hand are faulted in once the first
+  // window has been painted (see NativeEvents::Idle).
+  global_memory::HoldPreparedBlocks();
   try {
     bStarted = app->InitInstance();
   } catch (CException* e) {
@@ -545,6 +549,7 @@ int AfxWinMain(int argc, char** argv) {
     e->Delete();
   }
   if (!bStarted) {
+    global_memory::ReleasePreparedBlocks();
     g_startUpRecentWrite.bStarting = false;
     app->FinishStartUpRecentWrite();
     if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_CLOSE);

@@ -6,8 +6,12 @@
 #include "framework/core/FrameWnd.h"
 #include "framework/core/Resources.h"
 #include "framework/core/View.h"
+#include "framework/win32/GlobalMemory.h"
 
 namespace {
+
+bool g_bPainted = false;
+bool g_bReleasedPreparations = false;
 
 NativeBackend*& CurrentBackend() {
   static NativeBackend* backend = nullptr;
@@ -109,6 +113,7 @@ void ControlNotify(CWnd* pControl, int nCode) {
 void Paint(CWnd* pWnd, HDC hdc, const RECT& rect) {
   if (!IsReachable(pWnd)) return;
   pWnd->SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(&rect));
+  g_bPainted = true;
 }
 
 void FocusGained(CWnd* pWnd) {
@@ -122,6 +127,12 @@ void Resized(CWnd* pWnd, int cx, int cy) {
 }
 
 void Idle() {
+  // The first idle moment after a paint: the first window is on the screen,
+  // and what the start held back may run now.
+  if (g_bPainted && !g_bReleasedPreparations) {
+    g_bReleasedPreparations = true;
+    global_memory::ReleasePreparedBlocks();
+  }
   if (CWinApp* app = AfxGetApp()) app->OnIdle(0);
 }
 

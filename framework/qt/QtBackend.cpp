@@ -12,7 +12,12 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBuffer>
 #include <QDBusConnection>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
 #include <QPointer>
 #include <QStatusBar>
 #include <QThread>
@@ -105,6 +110,52 @@ class SessionBusAhead {
   std::thread m_thread;
 };
 
+// Loads, on threads of their own while the GUI thread builds the first
+// window, what that window's first steps would otherwise load one after the
+// other: the font database (the first text of the bars matches the
+// application font against the installed fonts and their fallbacks), the
+// image format plugins (the menu bar's extension icon is read by content,
+// and finding its format loads every plugin, with libjpeg behind one of
+// them) and the threads of Qt's painting pool (the toolbar's first paint
+// spreads a fill over them, and starting them would fall to the GUI thread).
+// Qt keeps all three for the whole process and guards them with its own
+// locks, and none touches a widget; whichever thread comes second finds the
+// work done.
+class FirstWindowAhead {
+ public:
+  FirstWindowAhead() {
+    Start(m_fonts, [] { QFontMetricsF(QGuiApplication::font()).height(); });
+    Start(m_images, [] {
+      // A few bytes of no known format: every plugin is asked.
+      QByteArray probe("\0\0\0\0\0\0\0\0", 8);
+      QBuffer buffer(&probe);
+      if (buffer.open(QIODevice::ReadOnly)) QImageReader(&buffer).format();
+      // A translucent fill of a few hundred rows is split over the pool and
+      // starts its threads (six of them here, as the toolbar's paint does).
+      QImage scratch(16, 384, QImage::Format_ARGB32_Premultiplied);
+      scratch.fill(0);
+      QPainter(&scratch).fillRect(scratch.rect(), QColor(0, 0, 0, 128));
+    });
+  }
+  ~FirstWindowAhead() {
+    if (m_fonts.joinable()) m_fonts.join();
+    if (m_images.joinable()) m_images.join();
+  }
+
+ private:
+  template <typename Work>
+  static void Start(std::thread& thread, Work work) {
+    try {
+      thread = std::thread(work);
+    } catch (const std::system_error&) {
+      // No thread: the window loads it when it needs it, as before.
+    }
+  }
+
+  std::thread m_fonts;
+  std::thread m_images;
+};
+
 // The window a dialog or message box is modal to: the given window's, else
 // whichever is active.
 QWidget* DialogParent(NativeWindow* pParent) {
@@ -134,6 +185,7 @@ class QtBackend : public NativeBackend {
       m_argv.push_back(nullptr);
       m_app = std::make_unique<QApplication>(m_argc, m_argv.data());
       fonts.Join();
+      m_firstWindow = std::make_unique<FirstWindowAhead>();
       for (int i = 0; i < m_argc; ++i) argv[i] = m_argv[std::size_t(i)];
       if (m_argc < argc) argv[m_argc] = nullptr;
       argc = m_argc;
@@ -262,6 +314,7 @@ class QtBackend : public NativeBackend {
 
   void ShutDown() {
     m_sessionBus.reset();
+    m_firstWindow.reset();
     if (m_idleConnection) QObject::disconnect(m_idleConnection);
     m_idleConnection = {};
     if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -287,6 +340,7 @@ class QtBackend : public NativeBackend {
   int m_argc = 0;
   std::vector<char*> m_argv;
   std::unique_ptr<SessionBusAhead> m_sessionBus;
+  std::unique_ptr<FirstWindowAhead> m_firstWindow;
   std::unique_ptr<QApplication> m_app;
   QMetaObject::Connection m_idleConnection;
   std::vector<QPointer<ToolBarWidget>> m_toolBars;

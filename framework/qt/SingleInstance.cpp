@@ -1,10 +1,12 @@
 #include "framework/qt/SingleInstance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +21,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
@@ -85,17 +86,100 @@ bool UsablePrivateFolder(const QString& folder) {
 
 // Connected by this very user: the folder keeps others out already, and the
 // peer's credentials say so again where the system gives them.
-bool PeerIsThisUser(const QLocalSocket& socket) {
+bool PeerIsThisUser(int fd) {
 #ifdef SO_PEERCRED
   struct ucred credentials {};
   socklen_t size = sizeof credentials;
-  const int fd = int(socket.socketDescriptor());
   if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
   return credentials.uid == ::geteuid();
 #else
-  (void)socket;
+  (void)fd;
   return true;
 #endif
+}
+
+// The socket's address; false when the name does not fit in one.
+bool SocketAddress(const QByteArray& path, sockaddr_un& address) {
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  if (path.isEmpty() || std::size_t(path.size()) >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+  return true;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds left until the deadline, for poll.
+int MsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return int(std::max<long long>(0, left));
+}
+
+// Waits until the socket is ready for `events` (POLLIN, POLLOUT) or has hung
+// up; false when the time ran out first.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, MsLeft(deadline));
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
+}
+
+// A stream socket of this process, closed with the object.
+class SocketFd {
+ public:
+  SocketFd() = default;
+  explicit SocketFd(int fd) : m_fd(fd) {}
+  SocketFd(const SocketFd&) = delete;
+  SocketFd& operator=(const SocketFd&) = delete;
+  ~SocketFd() { Reset(); }
+  int Get() const { return m_fd; }
+  void Reset(int fd = -1) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+  }
+  int Release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+enum class Reach { Connected, NobodyListens, Unreachable };
+
+// Connects to the socket at `path`, waiting at most `timeoutMs` while its
+// queue of connections is full.
+Reach ConnectTo(const QByteArray& path, int timeoutMs, SocketFd& socket) {
+  sockaddr_un address;
+  if (!SocketAddress(path, address)) return Reach::Unreachable;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return Reach::Unreachable;
+  SocketFd held(fd);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+  for (;;) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+    const int error = errno;
+    if (error == EINTR) continue;
+    // No name, or a name nobody listens on (a socket left behind, a file).
+    if (error == ENOENT || error == ECONNREFUSED) return Reach::NobodyListens;
+    if (error == EINPROGRESS) {
+      int result = 0;
+      socklen_t size = sizeof result;
+      if (!WaitFor(fd, POLLOUT, deadline) || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0 ||
+          result != 0)
+        return Reach::Unreachable;
+      break;
+    }
+    // The window's queue is full: it may take the connection in a moment.
+    if (error != EAGAIN || Clock::now() >= deadline) return Reach::Unreachable;
+    ::usleep(2000);
+  }
+  socket.Reset(held.Release());
+  return Reach::Connected;
 }
 
 // Held while the object lives, by one start at a time. The system lets go of
@@ -173,7 +257,7 @@ class LocalOpenRequestEndpoint final : public OpenRequestEndpoint {
  public:
   LocalOpenRequestEndpoint(const QString& folder, const QString& name, const OpenRequestTimeouts& timeouts)
       : m_folder(folder),
-        m_socketPath(folder + u'/' + name),
+        m_socketPath(QFile::encodeName(folder + u'/' + name)),
         m_lockPath(folder + u'/' + name + QStringLiteral(".lock")),
         m_timeouts(timeouts) {
     m_busyRetry.setSingleShot(true);
@@ -181,12 +265,15 @@ class LocalOpenRequestEndpoint final : public OpenRequestEndpoint {
   }
 
   ~LocalOpenRequestEndpoint() override {
-    // First nothing calls back into this object any more; then requests not
-    // answered yet see their connection close and look elsewhere.
+    // First nothing calls back into this object any more (the notifiers go
+    // with their context); then requests not answered yet see their
+    // connection close and look elsewhere.
     m_context.reset();
-    for (Connection& c : m_connections) delete c.socket.data();
     m_connections.clear();
-    if (m_server) m_server->close();  // removes the socket's name
+    if (m_server.Get() >= 0) {
+      ::unlink(m_socketPath.constData());  // the name goes with the window
+      m_server.Reset();
+    }
   }
 
   Start Begin(const CString* pAbsolutePath) override {
@@ -194,27 +281,24 @@ class LocalOpenRequestEndpoint final : public OpenRequestEndpoint {
     for (int attempt = 0; attempt < m_timeouts.attempts; ++attempt) {
       StartLock lock(m_lockPath);
       if (!lock.TryLock(m_timeouts.lockMs)) return Start::Alone;
-      QLocalSocket socket;
-      socket.connectToServer(m_socketPath);
-      if (socket.waitForConnected(m_timeouts.connectMs)) {
+      SocketFd socket;
+      const Reach reach = ConnectTo(m_socketPath, m_timeouts.connectMs, socket);
+      if (reach == Reach::Connected) {
         lock.Unlock();
         // A window runs already. Without a file this start is a window of its
         // own, as it always was.
         if (pAbsolutePath == nullptr) return Start::Alone;
-        const HandOverResult result = HandOver(socket, *pAbsolutePath);
+        const HandOverResult result = HandOver(socket.Get(), *pAbsolutePath);
         if (result == HandOverResult::Taken) return Start::HandedOver;
         if (result == HandOverResult::NoAnswer) return Start::Alone;
         continue;  // it ended before it answered: look again
       }
-      const QLocalSocket::LocalSocketError error = socket.error();
-      if (error != QLocalSocket::ServerNotFoundError && error != QLocalSocket::ConnectionRefusedError) {
-        // The name is there and somebody may hold it, but it cannot be
-        // reached: leave it alone.
-        return Start::Alone;
-      }
+      // The name is there and somebody may hold it, but it cannot be
+      // reached: leave it alone.
+      if (reach == Reach::Unreachable) return Start::Alone;
       // Nobody listens: there was no window, or a killed one left its name.
       // Under the lock no other start is deciding the same at this moment.
-      QLocalServer::removeServer(m_socketPath);
+      ::unlink(m_socketPath.constData());
       return Listen() ? Start::Serving : Start::Alone;
     }
     return Start::Alone;
@@ -225,104 +309,148 @@ class LocalOpenRequestEndpoint final : public OpenRequestEndpoint {
     m_serving = true;
     // Requests that came during start-up are answered now (taking one may
     // drop it from the list).
-    std::vector<QPointer<QLocalSocket>> early;
-    for (const Connection& c : m_connections) early.push_back(c.socket);
-    for (const QPointer<QLocalSocket>& socket : early) TakeRequest(socket);
+    std::vector<const Connection*> early;
+    for (const std::unique_ptr<Connection>& c : m_connections) early.push_back(c.get());
+    for (const Connection* c : early) TakeRequest(c);
     OpenWaitingRequests();
   }
 
  private:
   enum class HandOverResult { Taken, NoAnswer, Closed };
 
+  // A start's connection as the running window holds it.
   struct Connection {
-    QPointer<QLocalSocket> socket;
+    SocketFd socket;
+    QPointer<QSocketNotifier> notifier;
     QByteArray buffer;
-  };
-
-  HandOverResult HandOver(QLocalSocket& socket, const CString& path) {
-    socket.write(EncodeRequest(path));
-    if (!socket.waitForBytesWritten(m_timeouts.connectMs) && socket.state() != QLocalSocket::ConnectedState)
-      return HandOverResult::Closed;
-    while (socket.bytesAvailable() == 0) {
-      if (!socket.waitForReadyRead(m_timeouts.answerMs)) {
-        if (socket.state() != QLocalSocket::ConnectedState) return HandOverResult::Closed;
-        // Busy or hung: it may still read the request, but this start must
-        // not wait longer for a window the user cannot see.
-        socket.abort();
-        return HandOverResult::NoAnswer;
+    bool bClosed = false;  // the start hung up
+    ~Connection() {
+      // It may be this notifier's signal that ends the connection.
+      if (notifier) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
       }
     }
-    char answer = 0;
-    return socket.read(&answer, 1) == 1 && answer == kTakenAnswer ? HandOverResult::Taken : HandOverResult::Closed;
+  };
+
+  HandOverResult HandOver(int fd, const CString& path) {
+    const QByteArray message = EncodeRequest(path);
+    const auto writeDeadline = Clock::now() + std::chrono::milliseconds(std::max(0, m_timeouts.connectMs));
+    qsizetype written = 0;
+    while (written < message.size()) {
+      const ssize_t n = ::send(fd, message.constData() + written, std::size_t(message.size() - written), MSG_NOSIGNAL);
+      if (n > 0) {
+        written += n;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN) return HandOverResult::Closed;
+      // A window that reads nothing at all: what it answers tells.
+      if (!WaitFor(fd, POLLOUT, writeDeadline)) break;
+    }
+    const auto answerDeadline = Clock::now() + std::chrono::milliseconds(std::max(0, m_timeouts.answerMs));
+    for (;;) {
+      char answer = 0;
+      const ssize_t n = ::recv(fd, &answer, 1, 0);
+      if (n == 1) return answer == kTakenAnswer ? HandOverResult::Taken : HandOverResult::Closed;
+      if (n == 0) return HandOverResult::Closed;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) return HandOverResult::Closed;
+      // Busy or hung: it may still read the request, but this start must
+      // not wait longer for a window the user cannot see.
+      if (!WaitFor(fd, POLLIN, answerDeadline)) return HandOverResult::NoAnswer;
+    }
   }
 
   bool Listen() {
-    m_server = std::make_unique<QLocalServer>();
-    if (!m_server->listen(m_socketPath)) {
-      m_server.reset();
+    sockaddr_un address;
+    if (!SocketAddress(m_socketPath, address)) return false;
+    SocketFd server(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (server.Get() < 0 || ::bind(server.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+      return false;
+    if (::listen(server.Get(), SOMAXCONN) != 0) {
+      ::unlink(m_socketPath.constData());
       return false;
     }
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_context.get(), [this] { AcceptConnections(); });
+    m_server.Reset(server.Release());
+    auto* notifier = new QSocketNotifier(qintptr(m_server.Get()), QSocketNotifier::Read, m_context.get());
+    QObject::connect(notifier, &QSocketNotifier::activated, m_context.get(), [this] { AcceptConnections(); });
     return true;
   }
 
   void AcceptConnections() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-      if (!PeerIsThisUser(*socket)) {
-        socket->abort();
-        socket->deleteLater();
+    for (;;) {
+      const int fd = ::accept4(m_server.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        return;  // none waiting (or none to be had now)
+      }
+      if (!PeerIsThisUser(fd)) {
+        ::close(fd);
         continue;
       }
-      m_connections.push_back(Connection{socket, {}});
-      QPointer<QLocalSocket> guarded(socket);
-      QObject::connect(socket, &QLocalSocket::readyRead, m_context.get(), [this, guarded] { TakeRequest(guarded); });
-      QObject::connect(socket, &QLocalSocket::disconnected, m_context.get(), [this, guarded] { Forget(guarded); });
-      TakeRequest(guarded);
+      auto connection = std::make_unique<Connection>();
+      connection->socket.Reset(fd);
+      const Connection* c = connection.get();
+      connection->notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, m_context.get());
+      QObject::connect(connection->notifier.data(), &QSocketNotifier::activated, m_context.get(),
+                       [this, c] { TakeRequest(c); });
+      m_connections.push_back(std::move(connection));
+      TakeRequest(c);
     }
   }
 
-  Connection* Find(QLocalSocket* socket) {
-    for (Connection& c : m_connections)
-      if (c.socket == socket) return &c;
+  Connection* Find(const Connection* c) {
+    for (const std::unique_ptr<Connection>& x : m_connections)
+      if (x.get() == c) return x.get();
     return nullptr;
   }
 
-  void Forget(QLocalSocket* socket) {
-    std::erase_if(m_connections, [socket](const Connection& c) { return c.socket.isNull() || c.socket == socket; });
-    if (socket) socket->deleteLater();
+  void Forget(const Connection* c) {
+    std::erase_if(m_connections, [c](const std::unique_ptr<Connection>& x) { return x.get() == c; });
   }
 
   // Reads what has come; a whole request is answered and queued once this
   // window serves, a malformed one ends its connection.
-  void TakeRequest(QLocalSocket* socket) {
-    Connection* c = socket ? Find(socket) : nullptr;
+  void TakeRequest(const Connection* which) {
+    Connection* c = Find(which);
     if (c == nullptr) return;
-    c->buffer.append(socket->readAll());
+    char chunk[4096];
+    for (;;) {
+      const ssize_t n = ::recv(c->socket.Get(), chunk, sizeof chunk, 0);
+      if (n > 0) {
+        c->buffer.append(chunk, qsizetype(n));
+        // More than a request can be is malformed already.
+        if (c->buffer.size() > kHeaderSize + qsizetype(kMaxPathBytes)) break;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || errno != EAGAIN) c->bClosed = true;
+      break;
+    }
     CString path;
     switch (ParseRequest(c->buffer, path)) {
       case Parse::Incomplete:
+        if (c->bClosed) Forget(c);
         return;
       case Parse::Invalid:
-        socket->abort();
-        Forget(socket);
+        Forget(c);
         return;
       case Parse::Complete:
         break;
     }
+    if (c->bClosed) {
+      Forget(c);  // it gave up waiting and opens the file itself
+      return;
+    }
     // Not yet serving (start-up) or no main window any more (closing): no
     // answer, so that the start waits or looks again.
     if (!m_serving || AfxGetMainWnd() == nullptr) return;
-    if (socket->state() != QLocalSocket::ConnectedState) {
-      Forget(socket);  // it gave up waiting and opens the file itself
-      return;
-    }
-    // Answered: out of the list at once, so nothing reads it twice; its
-    // disconnected signal deletes it.
-    std::erase_if(m_connections, [socket](const Connection& x) { return x.socket == socket; });
+    // Answered and closed, so nothing reads it twice.
+    const bool answered = ::send(c->socket.Get(), &kTakenAnswer, 1, MSG_NOSIGNAL) == 1;
+    Forget(c);
+    if (!answered) return;  // it hung up meanwhile and opens the file itself
     m_waiting.push_back(path);
-    socket->write(&kTakenAnswer, 1);
-    socket->flush();
-    socket->disconnectFromServer();
     m_busyRetry.start(0);
   }
 
@@ -346,14 +474,14 @@ class LocalOpenRequestEndpoint final : public OpenRequestEndpoint {
   }
 
   QString m_folder;
-  QString m_socketPath;
+  QByteArray m_socketPath;
   QString m_lockPath;
   OpenRequestTimeouts m_timeouts;
-  // Context of every connection made here: they end with it.
+  // Context of every notifier made here: they end with it.
   std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
   QTimer m_busyRetry;
-  std::unique_ptr<QLocalServer> m_server;
-  std::vector<Connection> m_connections;
+  SocketFd m_server;
+  std::vector<std::unique_ptr<Connection>> m_connections;
   std::deque<CString> m_waiting;
   std::function<void(const CString&)> m_open;
   bool m_serving = false;

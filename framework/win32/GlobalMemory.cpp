@@ -76,7 +76,9 @@ struct Registry {
   std::vector<CachedMapping> cache;  // oldest first
   std::size_t cachedBytes = 0;
   unsigned preparing = 0;  // PrepareBlock workers still running
-  std::condition_variable prepared;
+  unsigned waitingAtGate = 0;  // of those, the ones held back by HoldPreparedBlocks
+  bool held = false;
+  std::condition_variable prepared;  // also tells held workers of a release
   std::uintptr_t lastMovableSerial = 0;
   unsigned failCountdown = 0;
   bool failAll = false;
@@ -469,6 +471,13 @@ void PrepareBlock(std::size_t bytes) {
     ++registry.preparing;
   }
   auto prepare = [&registry, length] {
+    {
+      std::unique_lock<std::mutex> lock(registry.mutex);
+      ++registry.waitingAtGate;
+      registry.prepared.notify_all();
+      registry.prepared.wait(lock, [&registry] { return !registry.held; });
+      --registry.waitingAtGate;
+    }
     void* address = MapPages(length);
     // Writing the zeros faults every page in now, on this thread, instead of
     // during the first use; the pages stay zero, so that use clears nothing.
@@ -485,6 +494,25 @@ void PrepareBlock(std::size_t bytes) {
     --registry.preparing;  // no thread: the block is simply mapped when asked for
     registry.prepared.notify_all();
   }
+}
+
+void HoldPreparedBlocks() {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.mutex);
+  registry.held = true;
+}
+
+void ReleasePreparedBlocks() {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.mutex);
+  registry.held = false;
+  registry.prepared.notify_all();
+}
+
+void WaitUntilPreparationsHeld(unsigned count) {
+  Registry& registry = TheRegistry();
+  std::unique_lock<std::mutex> lock(registry.mutex);
+  registry.prepared.wait(lock, [&registry, count] { return registry.waitingAtGate >= count; });
 }
 
 void WaitForPreparedBlocks() {

@@ -64,6 +64,13 @@ namespace global_memory {
 // the kept mappings already hold one as large.
 void PrepareBlock(std::size_t bytes);
 
+// While held, the work of PrepareBlock waits, its pages not yet mapped: the
+// program's start holds it, so that faulting in tens of megabytes does not
+// compete with building and painting the first window, and releases it once
+// that window has been painted.
+void HoldPreparedBlocks();
+void ReleasePreparedBlocks();
+
 // ---- test seams ------------------------------------------------------------
 // These change nothing unless a test calls them.
 
@@ -81,8 +88,11 @@ unsigned LockCount(HGLOBAL hMem);
 // Discipline faults reported so far (free while locked, unlock without lock,
 // freed or unknown handle); each also went to the trace in debug builds.
 unsigned long MisuseCount();
-// Waits until every PrepareBlock has finished its work.
+// Waits until every PrepareBlock has finished its work (never returns while
+// one is held back).
 void WaitForPreparedBlocks();
+// Waits until at least `count` PrepareBlock workers are held back.
+void WaitUntilPreparationsHeld(unsigned count);
 // Bytes of freed (or prepared) mappings kept for reuse.
 std::size_t CachedMappingBytes();
 // Hands every kept mapping back to the system.

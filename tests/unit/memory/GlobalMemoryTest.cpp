@@ -316,6 +316,27 @@ TEST_F(GlobalMemoryTest, KeptMappingsStayWithinTheirBound) {
   global_memory::DropCachedMappings();
 }
 
+// The start holds preparations back until the first window is painted: a
+// held worker has mapped nothing, and the release lets it finish.
+TEST_F(GlobalMemoryTest, HeldPreparationsMapNothingUntilReleased) {
+  constexpr std::size_t kHint = 35u << 20;
+  global_memory::DropCachedMappings();
+  global_memory::HoldPreparedBlocks();
+  global_memory::PrepareBlock(kHint);
+  global_memory::WaitUntilPreparationsHeld(1);
+  EXPECT_EQ(global_memory::CachedMappingBytes(), 0u);
+  HGLOBAL h = GlobalAlloc(GHND, kHint);  // an allocation meanwhile maps its own pages
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(AllZero(GlobalLock(h), kHint));
+  GlobalUnlock(h);
+  GlobalFree(h);
+  global_memory::DropCachedMappings();
+  global_memory::ReleasePreparedBlocks();
+  global_memory::WaitForPreparedBlocks();
+  EXPECT_GE(global_memory::CachedMappingBytes(), kHint);
+  global_memory::DropCachedMappings();
+}
+
 TEST_F(GlobalMemoryTest, PreparedBlocksArriveClearedAndOnlyForLargeSizes) {
   struct Case {
     std::size_t hint;

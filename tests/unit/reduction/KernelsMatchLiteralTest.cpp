@@ -127,6 +127,41 @@ TEST(KernelsMatchLiteral, EveryWidthUpTo400) {
   }
 }
 
+// Rows that end in the last byte of 64 (just below 512 or 1024 pixels), and
+// rows whose last block reads past the last column into the next 512 pixels:
+// loops that load a row in 64-byte chunks must neither count nor store what
+// lies past the row's last pixel, and must carry the repeated last column into
+// a chunk that holds no pixel of the row. The second kind of width is found
+// per factor, up to 8192.
+TEST(KernelsMatchLiteral, RowsEndingAtOrReadingPast64ByteBoundaries) {
+  for (const Factor& factor : kFactors) {
+    if (factor.vector != kSelect && factor.vector != kPlanes && factor.vector != kPairs) continue;
+    int widths = 0;
+    for (LONG width = 1; width <= 8192; ++width) {
+      GreyReductionLayout layout;
+      if (!PlanGreyReduction(width, 3, factor.f, &layout) || layout.width == 0) continue;
+      const std::int64_t lastSample = grey_reduction::BlockOrigin(factor.f, layout.width - 1) + layout.side - 1;
+      const bool endsChunk = width <= 1024 && (width + 7) / 8 % 64 == 0;
+      const bool readsIntoNextChunk = lastSample >= width && (width - 1) / 512 != lastSample / 512;
+      if (!endsChunk && !readsIntoNextChunk) continue;
+      widths += readsIntoNextChunk;
+      const Source source = Source::Random(width, 3, std::uint32_t(width));
+      for (WhitePixels white : kWhites) {
+        const Reduced literal = ReduceLiterally(source, factor.f, white);
+        for (KernelSet set : KernelSets()) {
+          ASSERT_TRUE(SameBlock(Reduce(source, factor.f, set, white), literal))
+              << width << " x 3, " << factor.name << ", " << grey_reduction::KernelSetName(set) << ", "
+              << WhiteName(white);
+        }
+      }
+    }
+    // Blocks of 3 and 4 reach past the last column at some of these widths.
+    if (factor.vector == kPlanes) {
+      EXPECT_GT(widths, 0) << factor.name;
+    }
+  }
+}
+
 // The loops BuildGreyReduction picks are those of the widest set this CPU
 // runs; this holds the choice itself to the literal loop on a page-like
 // picture at the eight texts.
