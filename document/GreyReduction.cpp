@@ -106,6 +106,7 @@ grey_reduction::Route grey_reduction::BuildWithKernelSet(const BYTE* sourceHeade
   job.flip = white == WhitePixels::kClearBits ? 0xFF : 0x00;
   job.side = layout.side;
   job.increment = layout.side <= 4 ? unsigned(255 / layout.side / layout.side) : 0;
+  job.streamed = StreamedOutput(layout.pixelBytes);
   RunInBands(route.loop, job);
   return route;
 }

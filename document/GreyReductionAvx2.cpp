@@ -66,20 +66,23 @@ void ReduceIdentityAs(const Job& job) {
                                  c, c, c, c, c, c, c, c, e, e, e, e, e, e, e, e);
   }
   [[maybe_unused]] const __m256i flip = V256::Bytes(char(job.flip));
-  const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
+  const std::size_t vectorBytes = std::size_t(job.sourceWidth) / 8 / 16 * 16;
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* row = SampleRow(job, j, 0);
-    BYTE* out = job.pixels + std::size_t(j) * job.stride;
-    std::size_t b = 0;
-    for (; b + 16 <= fullBytes; b += 16) {
-      __m256i v = V256::Span(row + b);
-      if constexpr (kFlip) v = V256::Xor(v, flip);
-      for (int q = 0; q < 4; ++q) {
-        const __m256i lanes = _mm256_and_si256(_mm256_shuffle_epi8(v, spread[q]), bitOfLane);
-        V256::Store(out + 8 * b + 32 * q, _mm256_cmpeq_epi8(lanes, bitOfLane));
+    auto vectors = [&](std::size_t from, std::size_t to, BYTE* o) {
+      for (std::size_t b = from; b < to; b += 16, o += 128) {
+        __m256i v = V256::Span(row + b);
+        if constexpr (kFlip) v = V256::Xor(v, flip);
+        for (int q = 0; q < 4; ++q) {
+          const __m256i lanes = _mm256_and_si256(_mm256_shuffle_epi8(v, spread[q]), bitOfLane);
+          V256::Store(o + 32 * q, _mm256_cmpeq_epi8(lanes, bitOfLane));
+        }
       }
-    }
-    IdentityRow(row, out, job.sourceWidth, b, job.flip);
+    };
+    auto tail = [&](std::size_t from, BYTE* o) {
+      IdentityRow(row + from, o, job.sourceWidth - LONG(8 * from), 0, job.flip);
+    };
+    FillRow(job, job.pixels + std::size_t(j) * job.stride, vectorBytes, 8, vectors, tail);
   }
 }
 

@@ -5,9 +5,14 @@
 // threads that wait for a core lose more than they share.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <thread>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "document/GreyReductionKernels.h"
 
@@ -20,12 +25,73 @@ constexpr std::uint64_t kDefaultThresholdPixels = std::uint64_t(64) << 20;
 constexpr std::uint64_t kPixelsPerThread = std::uint64_t(8) << 20;
 // Bands narrower than this are not worth a thread.
 constexpr LONG kLeastRowsPerBand = 16;
+// Bands per thread, where the rows allow.
+constexpr LONG kBandsPerThread = 4;
 
 std::atomic<std::uint64_t> thresholdPixels{kDefaultThresholdPixels};
 std::atomic<unsigned> maxThreads{0};
 std::atomic<LONG> leastRowsPerBand{kLeastRowsPerBand};
 
+// Outputs from 128 MiB on are streamed: four times the last-level cache of
+// the machines this runs on, so that the A4 page's copies (up to 35 MB), which
+// are read again from the cache by the paint, keep ordinary stores.
+constexpr std::uint64_t kDefaultStreamedBytes = std::uint64_t(128) << 20;
+std::atomic<std::uint64_t> streamedBytes{kDefaultStreamedBytes};
+
+// A band's loop and, for a streamed job, the fence that publishes its stores
+// before the thread that waits for it goes on.
+void RunBand(Loop loop, const Job& part) {
+  loop(part);
+  if (part.streamed) FenceStreamedBytes();
+}
+
 }  // namespace
+
+std::uint64_t SetStreamedBytes(std::uint64_t bytes) { return streamedBytes.exchange(bytes); }
+
+bool StreamedOutput(std::uint64_t pixelBytes) { return pixelBytes >= streamedBytes.load(); }
+
+void StreamBytes(BYTE* to, const BYTE* from, std::size_t n) {
+#if defined(__x86_64__)
+  // Ordinary stores only where no 4-byte streaming store fits: an ordinary
+  // store into a line that streaming stores are filling waits until the line
+  // has reached memory and been read back.
+  auto words = [&](std::size_t i, std::size_t end) {
+    for (; i + 4 <= end; i += 4) {
+      int word;
+      std::memcpy(&word, from + i, 4);
+      _mm_stream_si32(reinterpret_cast<int*>(to + i), word);
+    }
+    return i;
+  };
+  const auto address = reinterpret_cast<std::uintptr_t>(to);
+  const std::size_t bytes = std::min(n, (4 - (address & 3)) & 3);
+  std::memcpy(to, from, bytes);
+  std::size_t i = words(bytes, std::min(n, bytes + ((16 - ((address + bytes) & 15)) & 15)));
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+  }
+  for (; i + 16 <= n; i += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  i = words(i, n);
+  std::memcpy(to + i, from + i, n - i);
+#else
+  std::memcpy(to, from, n);
+#endif
+}
+
+void FenceStreamedBytes() {
+#if defined(__x86_64__)
+  _mm_sfence();
+#endif
+}
 
 Threading SetThreading(Threading threading) {
   Threading before = {thresholdPixels.load(), maxThreads.load(), leastRowsPerBand.load()};
@@ -46,27 +112,33 @@ void RunInBands(Loop loop, const Job& job) {
   // for bands of some rows.
   threads = unsigned(std::min<LONG>(LONG(std::min(threads, 64u)), std::max<LONG>(1, rows / leastRowsPerBand)));
   if (pixels <= thresholdPixels.load() || threads <= 1) {
-    loop(job);
+    RunBand(loop, job);
     return;
   }
 
-  // Band b is rows firstRow + rows × b / n … firstRow + rows × (b + 1) / n − 1.
-  auto band = [&](unsigned b) {
-    Job part = job;
-    part.firstRow = job.firstRow + LONG(std::int64_t(rows) * b / threads);
-    part.endRow = job.firstRow + LONG(std::int64_t(rows) * (b + 1) / threads);
-    return part;
+  // More bands than threads, each thread taking the next band as it finishes
+  // one: a thread that shares its core with another program then holds up the
+  // rest by a small band at most. Band b is rows firstRow + rows × b / n …
+  // firstRow + rows × (b + 1) / n − 1.
+  const LONG bands = std::max<LONG>(LONG(threads), std::min<LONG>(LONG(threads) * kBandsPerThread,
+                                                                   rows / leastRowsPerBand));
+  std::atomic<LONG> nextBand{0};
+  auto work = [&] {
+    for (LONG b = nextBand++; b < bands; b = nextBand++) {
+      Job part = job;
+      part.firstRow = job.firstRow + LONG(std::int64_t(rows) * b / bands);
+      part.endRow = job.firstRow + LONG(std::int64_t(rows) * (b + 1) / bands);
+      RunBand(loop, part);
+    }
   };
   std::vector<std::thread> workers;
-  unsigned started = 0;
   try {
     workers.reserve(threads - 1);
-    for (; started + 1 < threads; ++started) workers.emplace_back(loop, band(started + 1));
+    while (workers.size() + 1 < threads) workers.emplace_back(work);
   } catch (const std::exception&) {
-    // No memory or no thread to be had: the bands left over run here.
+    // No memory or no thread to be had: the threads there are take the rest.
   }
-  loop(band(0));
-  for (unsigned b = started + 1; b < threads; ++b) loop(band(b));
+  work();
   for (std::thread& worker : workers) worker.join();
 }
 

@@ -5,6 +5,7 @@
 // against the literal loop and check the path each named factor takes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -33,7 +34,62 @@ struct Job {
                              // clear bits (index 0) are the white ones
   std::int64_t side;         // d ≥ 1
   unsigned increment;        // (255 / d) / d for d ≤ 4; 0 from d = 5 on, where greys are averages
+  // Set when the reduced rows are far more than the last-level cache holds.
+  // Ordinary stores then first read every line of the block they write into
+  // the cache, which doubles the memory traffic of a write-only fill. A loop
+  // that honours it makes each row in pieces of a few KiB in a buffer of its
+  // own, which stays in the cache, and hands the pieces to StreamBytes (or
+  // FillRow does that for it), every byte of the row through it, the tail
+  // columns too: an ordinary store into a line that streaming stores are
+  // filling waits until that line has gone to memory. A loop with streaming
+  // stores of its own may use them instead, under the same rule. No fence is
+  // needed: RunInBands fences after every band. Ignoring the flag is correct,
+  // only slower.
+  bool streamed;
 };
+
+// Copies n bytes from `from` to the block at `to` for a loop of a streamed
+// job, writing no byte outside to … to + n − 1, with streaming stores: 16 bytes
+// at a time, 4 at a time before and after those. Only bytes off a 4-byte
+// boundary take ordinary stores; rows start on one, so pieces of a row whose
+// lengths are multiples of 4 take none but at the row's end.
+void StreamBytes(BYTE* to, const BYTE* from, std::size_t n);
+// Makes the streaming stores of this thread visible to the others.
+void FenceStreamedBytes();
+
+// Fills reduced row `out` of a loop that makes `perByte` pixels of each source
+// byte (8 for f == 1, 4 for f == 2, 2 for f == 4): vectors(from, to, o) writes
+// the pixels of source bytes from … to − 1 (whole vectors, before vectorBytes)
+// at o, and tail(from, o) the rest of the row, the pixels of source bytes from
+// `from` on, at o. A streamed job's row is made 4 KiB at a time in a buffer on
+// the stack and streamed, its tail with the last piece; any other row is
+// written in place. Always inlined: built without the vector instructions, it
+// could otherwise not inline the loop's own code, whose every store would
+// then reload what it captures.
+template <class Vectors, class Tail>
+[[gnu::always_inline]] inline void FillRow(const Job& job, BYTE* out, std::size_t vectorBytes, unsigned perByte, Vectors vectors,
+                    Tail tail) {
+  if (!job.streamed) {
+    vectors(std::size_t(0), vectorBytes, out);
+    tail(vectorBytes, out + perByte * vectorBytes);
+    return;
+  }
+  constexpr std::size_t kPieceBytes = 4096;
+  // A tail holds fewer than 16 source bytes' pixels, and one column more.
+  alignas(64) BYTE piece[kPieceBytes + 8 * 16 + 64];
+  const std::size_t step = kPieceBytes / perByte;  // a multiple of 16
+  for (std::size_t from = 0;; from += step) {
+    const std::size_t to = std::min(vectorBytes, from + step);
+    vectors(from, to, piece);
+    if (to < vectorBytes) {
+      StreamBytes(out + perByte * from, piece, perByte * (to - from));
+      continue;
+    }
+    tail(to, piece + perByte * (to - from));
+    StreamBytes(out + perByte * from, piece, std::size_t(job.width) - perByte * from);
+    return;
+  }
+}
 
 // The grey of a block of d × d samples of which n count: n × ((255 / d) / d)
 // for d ≤ 4, and from d = 5 on the average rounded half up, (255 n + ⌊d² / 2⌋)
@@ -139,11 +195,13 @@ void ReduceCountPlanes4Avx512(const Job& job);
 #endif
 
 // Runs loop over the rows of job. Sources of more pixels than the threading
-// threshold (64 Mi by default) are filled in bands of rows, one band per
-// worker thread (one for every 8 Mi source pixels, at most one per hardware
-// thread) and one on the calling thread; the bytes are the same as on one
-// thread, since every reduced row is made from the source alone. Threads that
-// cannot be started leave their bands to the calling thread.
+// threshold (64 Mi by default) are filled in bands of rows by worker threads
+// (one for every 8 Mi source pixels, at most one per hardware thread) and the
+// calling thread, each taking the next band as it finishes one, up to four
+// bands per thread; the bytes are the same as on one thread, since every
+// reduced row is made from the source alone. Threads that cannot be started
+// leave their bands to the others. Every band of a streamed job ends with a
+// fence.
 void RunInBands(Loop loop, const Job& job);
 // For the tests: source pixels above which bands are used, the most threads to
 // use (0: one per hardware thread) and the fewest rows a band may have; gives
@@ -154,6 +212,12 @@ struct Threading {
   LONG leastRowsPerBand;
 };
 Threading SetThreading(Threading threading);
+// Reduced pixel bytes from which a job is streamed (128 MiB by default, see
+// GreyReductionBands.cpp); for the tests, which stream small pictures through
+// it. Gives the value before.
+std::uint64_t SetStreamedBytes(std::uint64_t bytes);
+// Whether a reduction of this many pixel bytes is streamed.
+bool StreamedOutput(std::uint64_t pixelBytes);
 
 // BuildGreyReduction with the loops of the given set (at most the widest this
 // CPU runs) instead of the widest, so that the tests can hold every set against

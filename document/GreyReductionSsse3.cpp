@@ -46,19 +46,22 @@ void ReduceIdentityAs(const Job& job) {
     spread[q] = _mm_setr_epi8(a, a, a, a, a, a, a, a, b, b, b, b, b, b, b, b);
   }
   const __m128i flip = _mm_set1_epi8(char(job.flip));
-  const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
+  const std::size_t vectorBytes = std::size_t(job.sourceWidth) / 8 / 16 * 16;
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* row = SampleRow(job, j, 0);
-    BYTE* out = job.pixels + std::size_t(j) * job.stride;
-    std::size_t b = 0;
-    for (; b + 16 <= fullBytes; b += 16) {
-      const __m128i v = FlipIf<kFlip>(Load16(row + b), flip);
-      for (int q = 0; q < 8; ++q) {
-        const __m128i lanes = _mm_and_si128(_mm_shuffle_epi8(v, spread[q]), bitOfLane);
-        Store16(out + 8 * b + 16 * q, _mm_cmpeq_epi8(lanes, bitOfLane));
+    auto vectors = [&](std::size_t from, std::size_t to, BYTE* o) {
+      for (std::size_t b = from; b < to; b += 16, o += 128) {
+        const __m128i v = FlipIf<kFlip>(Load16(row + b), flip);
+        for (int q = 0; q < 8; ++q) {
+          const __m128i lanes = _mm_and_si128(_mm_shuffle_epi8(v, spread[q]), bitOfLane);
+          Store16(o + 16 * q, _mm_cmpeq_epi8(lanes, bitOfLane));
+        }
       }
-    }
-    IdentityRow(row, out, job.sourceWidth, b, job.flip);
+    };
+    auto tail = [&](std::size_t from, BYTE* o) {
+      IdentityRow(row + from, o, job.sourceWidth - LONG(8 * from), 0, job.flip);
+    };
+    FillRow(job, job.pixels + std::size_t(j) * job.stride, vectorBytes, 8, vectors, tail);
   }
 }
 
@@ -71,35 +74,38 @@ void ReduceHalfAs(const Job& job) {
   const __m128i rightPair = _mm_setr_epi8(0, 63, 63, 126, 0, 63, 63, 126, 0, 63, 63, 126, 0, 63, 63, 126);
   const __m128i lowNibble = _mm_set1_epi8(15);
   const __m128i flip = _mm_set1_epi8(char(job.flip));
-  const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
+  const std::size_t vectorBytes = std::size_t(job.sourceWidth) / 8 / 16 * 16;
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* rows[2] = {SampleRow(job, j, 0), SampleRow(job, j, 1)};
-    BYTE* out = job.pixels + std::size_t(j) * job.stride;
-    std::size_t b = 0;
-    for (; b + 16 <= fullBytes; b += 16) {
-      __m128i pixel[4];  // pixel c of every byte: source columns 2c and 2c + 1 of it
-      for (int c = 0; c < 4; ++c) pixel[c] = _mm_setzero_si128();
-      for (int i = 0; i < 2; ++i) {
-        const __m128i v = FlipIf<kFlip>(Load16(rows[i] + b), flip);
-        const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), lowNibble);
-        const __m128i low = _mm_and_si128(v, lowNibble);
-        pixel[0] = _mm_add_epi8(pixel[0], _mm_shuffle_epi8(leftPair, high));
-        pixel[1] = _mm_add_epi8(pixel[1], _mm_shuffle_epi8(rightPair, high));
-        pixel[2] = _mm_add_epi8(pixel[2], _mm_shuffle_epi8(leftPair, low));
-        pixel[3] = _mm_add_epi8(pixel[3], _mm_shuffle_epi8(rightPair, low));
+    auto vectors = [&](std::size_t from, std::size_t to, BYTE* o) {
+      for (std::size_t b = from; b < to; b += 16, o += 64) {
+        __m128i pixel[4];  // pixel c of every byte: source columns 2c and 2c + 1 of it
+        for (int c = 0; c < 4; ++c) pixel[c] = _mm_setzero_si128();
+        for (int i = 0; i < 2; ++i) {
+          const __m128i v = FlipIf<kFlip>(Load16(rows[i] + b), flip);
+          const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), lowNibble);
+          const __m128i low = _mm_and_si128(v, lowNibble);
+          pixel[0] = _mm_add_epi8(pixel[0], _mm_shuffle_epi8(leftPair, high));
+          pixel[1] = _mm_add_epi8(pixel[1], _mm_shuffle_epi8(rightPair, high));
+          pixel[2] = _mm_add_epi8(pixel[2], _mm_shuffle_epi8(leftPair, low));
+          pixel[3] = _mm_add_epi8(pixel[3], _mm_shuffle_epi8(rightPair, low));
+        }
+        // Interleave so that byte n's four pixels land at 4n … 4n + 3.
+        const __m128i p01Low = _mm_unpacklo_epi8(pixel[0], pixel[1]);
+        const __m128i p01High = _mm_unpackhi_epi8(pixel[0], pixel[1]);
+        const __m128i p23Low = _mm_unpacklo_epi8(pixel[2], pixel[3]);
+        const __m128i p23High = _mm_unpackhi_epi8(pixel[2], pixel[3]);
+        Store16(o, _mm_unpacklo_epi16(p01Low, p23Low));
+        Store16(o + 16, _mm_unpackhi_epi16(p01Low, p23Low));
+        Store16(o + 32, _mm_unpacklo_epi16(p01High, p23High));
+        Store16(o + 48, _mm_unpackhi_epi16(p01High, p23High));
       }
-      // Interleave so that byte n's four pixels land at 4n … 4n + 3.
-      const __m128i p01Low = _mm_unpacklo_epi8(pixel[0], pixel[1]);
-      const __m128i p01High = _mm_unpackhi_epi8(pixel[0], pixel[1]);
-      const __m128i p23Low = _mm_unpacklo_epi8(pixel[2], pixel[3]);
-      const __m128i p23High = _mm_unpackhi_epi8(pixel[2], pixel[3]);
-      BYTE* o = out + 4 * b;
-      Store16(o, _mm_unpacklo_epi16(p01Low, p23Low));
-      Store16(o + 16, _mm_unpackhi_epi16(p01Low, p23Low));
-      Store16(o + 32, _mm_unpacklo_epi16(p01High, p23High));
-      Store16(o + 48, _mm_unpackhi_epi16(p01High, p23High));
-    }
-    HalveRow(rows, out, job.sourceWidth, job.width, b, job.flip);
+    };
+    auto tail = [&](std::size_t from, BYTE* o) {
+      const BYTE* rest[2] = {rows[0] + from, rows[1] + from};
+      HalveRow(rest, o, job.sourceWidth - LONG(8 * from), job.width - LONG(4 * from), 0, job.flip);
+    };
+    FillRow(job, job.pixels + std::size_t(j) * job.stride, vectorBytes, 4, vectors, tail);
   }
 }
 
@@ -110,23 +116,27 @@ void ReduceQuarterAs(const Job& job) {
   const __m128i nibbleGrey = _mm_setr_epi8(0, 15, 15, 30, 15, 30, 30, 45, 15, 30, 30, 45, 30, 45, 45, 60);
   const __m128i lowNibble = _mm_set1_epi8(15);
   const __m128i flip = _mm_set1_epi8(char(job.flip));
-  const std::size_t fullBytes = std::size_t(job.sourceWidth) / 8;
+  const std::size_t vectorBytes = std::size_t(job.sourceWidth) / 8 / 16 * 16;
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* rows[4];
     for (int i = 0; i < 4; ++i) rows[i] = SampleRow(job, j, i);
-    BYTE* out = job.pixels + std::size_t(j) * job.stride;
-    std::size_t b = 0;
-    for (; b + 16 <= fullBytes; b += 16) {
-      __m128i left = _mm_setzero_si128(), right = _mm_setzero_si128();
-      for (int i = 0; i < 4; ++i) {
-        const __m128i v = FlipIf<kFlip>(Load16(rows[i] + b), flip);
-        left = _mm_add_epi8(left, _mm_shuffle_epi8(nibbleGrey, _mm_and_si128(_mm_srli_epi16(v, 4), lowNibble)));
-        right = _mm_add_epi8(right, _mm_shuffle_epi8(nibbleGrey, _mm_and_si128(v, lowNibble)));
+    auto vectors = [&](std::size_t from, std::size_t to, BYTE* o) {
+      for (std::size_t b = from; b < to; b += 16, o += 32) {
+        __m128i left = _mm_setzero_si128(), right = _mm_setzero_si128();
+        for (int i = 0; i < 4; ++i) {
+          const __m128i v = FlipIf<kFlip>(Load16(rows[i] + b), flip);
+          left = _mm_add_epi8(left, _mm_shuffle_epi8(nibbleGrey, _mm_and_si128(_mm_srli_epi16(v, 4), lowNibble)));
+          right = _mm_add_epi8(right, _mm_shuffle_epi8(nibbleGrey, _mm_and_si128(v, lowNibble)));
+        }
+        Store16(o, _mm_unpacklo_epi8(left, right));
+        Store16(o + 16, _mm_unpackhi_epi8(left, right));
       }
-      Store16(out + 2 * b, _mm_unpacklo_epi8(left, right));
-      Store16(out + 2 * b + 16, _mm_unpackhi_epi8(left, right));
-    }
-    QuarterRow(rows, out, job.sourceWidth, job.width, b, job.flip);
+    };
+    auto tail = [&](std::size_t from, BYTE* o) {
+      const BYTE* rest[4] = {rows[0] + from, rows[1] + from, rows[2] + from, rows[3] + from};
+      QuarterRow(rest, o, job.sourceWidth - LONG(8 * from), job.width - LONG(2 * from), 0, job.flip);
+    };
+    FillRow(job, job.pixels + std::size_t(j) * job.stride, vectorBytes, 2, vectors, tail);
   }
 }
 

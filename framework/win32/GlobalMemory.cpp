@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <string>
@@ -19,6 +21,10 @@
 #include <vector>
 
 #include "framework/win32/Trace.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -214,36 +220,58 @@ CachedMapping TakeMapping(Registry& registry, std::size_t length) {
   return mapping;
 }
 
+// Zeroes a band of a block far larger than the last-level cache with streaming
+// stores: the zeros go to memory without each line being read first, and they
+// push nothing out of the cache that is worth keeping. Fences, so that the
+// thread that waits for the band sees the zeros.
+void StreamZeros(char* bytes, std::size_t size) {
+#if defined(__x86_64__)
+  const std::size_t head = std::min(size, (64 - (reinterpret_cast<std::uintptr_t>(bytes) & 63)) & 63);
+  std::memset(bytes, 0, head);
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t i = head;
+  for (; i + 64 <= size; i += 64) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(bytes + i), zero);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(bytes + i + 16), zero);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(bytes + i + 32), zero);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(bytes + i + 48), zero);
+  }
+  std::memset(bytes + i, 0, size - i);
+  _mm_sfence();
+#else
+  std::memset(bytes, 0, size);
+#endif
+}
+
 // Clears a reused mapping. One core clears about 13 GB/s here and all of them
-// several times that, so a block of a huge picture is cleared in bands on
-// worker threads; a thread that cannot be started leaves its band to this one.
+// several times that, so a block of a huge picture is cleared on worker
+// threads, each taking the next piece of 16 MiB as it finishes one (a thread
+// that shares its core with another program holds up the rest by a piece at
+// most); threads that cannot be started leave their pieces to the others.
 void ClearBytes(void* address, std::size_t size) {
   constexpr std::size_t kBand = std::size_t(32) << 20;
+  constexpr std::size_t kPiece = std::size_t(16) << 20;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t bands = std::min<std::size_t>(cores, size / kBand);
-  if (bands < 2) {
+  const std::size_t threads = std::min<std::size_t>(cores, size / kBand);
+  if (threads < 2) {
     std::memset(address, 0, size);
     return;
   }
   auto* bytes = static_cast<char*>(address);
-  const std::size_t step = (size / bands + 63) / 64 * 64;
+  const std::size_t pieces = (size + kPiece - 1) / kPiece;
+  std::atomic<std::size_t> nextPiece{0};
+  auto work = [&] {
+    for (std::size_t p = nextPiece++; p < pieces; p = nextPiece++)
+      StreamZeros(bytes + p * kPiece, std::min(kPiece, size - p * kPiece));
+  };
   std::vector<std::thread> workers;
   try {
-    workers.reserve(bands);
-  } catch (const std::bad_alloc&) {
-    std::memset(address, 0, size);
-    return;
+    workers.reserve(threads - 1);
+    while (workers.size() + 1 < threads) workers.emplace_back(work);
+  } catch (const std::exception&) {
+    // No memory or no thread to be had: the threads there are clear the rest.
   }
-  std::size_t begin = step;  // band 0 is this thread's
-  for (; begin < size; begin += step) {
-    const std::size_t length = std::min(step, size - begin);
-    try {
-      workers.emplace_back([bytes, begin, length] { std::memset(bytes + begin, 0, length); });
-    } catch (const std::system_error&) {
-      std::memset(bytes + begin, 0, length);
-    }
-  }
-  std::memset(bytes, 0, std::min(step, size));
+  work();
   for (std::thread& worker : workers) worker.join();
 }
 

@@ -1,9 +1,13 @@
 // Reductions of huge pictures run on several threads, each over a band of
 // rows. With the threshold lowered to 0 every picture goes that way: the bytes
-// must be the literal loop's, and the bands must cover every row once.
+// must be the literal loop's, and the bands must cover every row once. Huge
+// outputs are streamed past the cache; with that threshold lowered to 0 too,
+// small pictures take the streamed stores, which must give the same bytes.
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,11 +30,16 @@ class Bands : public ::testing::Test {
   const grey_reduction::Threading saved_;
 };
 
-TEST_F(Bands, EveryKernelOnThreadsEqualsTheLiteralLoop) {
+// Every set of loops this CPU runs.
+std::vector<KernelSet> KernelSets() {
   std::vector<KernelSet> sets = {KernelSet::kPortable};
-  if (grey_reduction::BestKernelSet() >= KernelSet::kSsse3) sets.push_back(KernelSet::kSsse3);
-  if (grey_reduction::BestKernelSet() >= KernelSet::kAvx2) sets.push_back(KernelSet::kAvx2);
-  if (grey_reduction::BestKernelSet() >= KernelSet::kAvx512) sets.push_back(KernelSet::kAvx512);
+  for (KernelSet set : {KernelSet::kSsse3, KernelSet::kAvx2, KernelSet::kAvx512})
+    if (grey_reduction::BestKernelSet() >= set) sets.push_back(set);
+  return sets;
+}
+
+TEST_F(Bands, EveryKernelOnThreadsEqualsTheLiteralLoop) {
+  const std::vector<KernelSet> sets = KernelSets();
   const Source sources[] = {Source::Random(1237, 421, 5, 0.9), Source::Random(33, 17, 6), Source::Random(300, 2, 7)};
   const double factors[] = {1.0, 100.0 / 90, 100.0 / 75, 100.0 / 65, 2.0, 100.0 / 35, 3.7, 4.0, 7.3, 20.0};
   for (unsigned threads : {2u, 3u, 7u, 64u}) {
@@ -49,12 +58,75 @@ TEST_F(Bands, EveryKernelOnThreadsEqualsTheLiteralLoop) {
   }
 }
 
-// The rows each call of the loop was given.
+// Streamed stores at every size: pieces of rows and strips of columns, rows
+// that start anywhere within a 16-byte unit (the stride is a multiple of 4
+// only), widths that end off a 4-byte boundary, on one thread and on several.
+TEST_F(Bands, StreamedRowsEqualTheLiteralLoop) {
+  const std::uint64_t saved = grey_reduction::SetStreamedBytes(0);
+  const std::vector<KernelSet> sets = KernelSets();
+  // 20011 columns: several 4-KiB pieces a row at f == 1, and two strips of
+  // columns at f < 1.5.
+  const Source sources[] = {Source::Random(20011, 3, 9), Source::Random(1237, 41, 10, 0.9),
+                            Source::Random(33, 9, 11), Source::Random(4, 3, 12)};
+  const double factors[] = {1.0, 100.0 / 90, 100.0 / 75, 100.0 / 65, 2.0, 100.0 / 35, 3.7, 4.0, 7.3};
+  for (unsigned threads : {1u, 3u}) {
+    Use(threads);
+    for (const Source& source : sources)
+      for (double f : factors)
+        for (WhitePixels white : {WhitePixels::kSetBits, WhitePixels::kClearBits}) {
+          const Reduced literal = ReduceLiterally(source, f, white);
+          for (KernelSet set : sets) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(source.width) + " x " +
+                         std::to_string(source.height) + ", f = " + std::to_string(f) + ", " +
+                         grey_reduction::KernelSetName(set));
+            EXPECT_TRUE(SameBlock(Reduce(source, f, set, white), literal));
+          }
+        }
+  }
+  grey_reduction::SetStreamedBytes(saved);
+}
+
+TEST(StreamBytes, CopiesExactlyTheBytesAskedForAtAnyAlignment) {
+  std::vector<BYTE> from(300);
+  for (std::size_t i = 0; i < from.size(); ++i) from[i] = BYTE(i * 7 + 1);
+  for (std::size_t offset = 0; offset < 20; ++offset)
+    for (std::size_t n : {0, 1, 3, 4, 5, 15, 16, 17, 20, 63, 64, 65, 100, 255}) {
+      SCOPED_TRACE("offset " + std::to_string(offset) + ", " + std::to_string(n) + " bytes");
+      alignas(64) BYTE to[320];
+      std::fill(std::begin(to), std::end(to), BYTE(0xEE));
+      grey_reduction::StreamBytes(to + offset, from.data(), n);
+      grey_reduction::FenceStreamedBytes();
+      for (std::size_t i = 0; i < sizeof to; ++i) {
+        const BYTE expected = i >= offset && i < offset + n ? from[i - offset] : BYTE(0xEE);
+        ASSERT_EQ(to[i], expected) << "byte " << i;
+      }
+    }
+}
+
+// The streamed threshold is inclusive, and raising it takes small outputs off
+// the streamed stores.
+TEST(StreamBytes, OutputsFromTheThresholdOnAreStreamed) {
+  const std::uint64_t saved = grey_reduction::SetStreamedBytes(1000);
+  EXPECT_FALSE(grey_reduction::StreamedOutput(999));
+  EXPECT_TRUE(grey_reduction::StreamedOutput(1000));
+  grey_reduction::SetStreamedBytes(saved);
+  // By default the largest copy of a 600-dpi A4 page keeps ordinary stores,
+  // and the 40000² page's are streamed at "35%".
+  GreyReductionLayout a4{}, scan{};
+  ASSERT_TRUE(PlanGreyReduction(4960, 7016, 1.0, &a4));
+  ASSERT_TRUE(PlanGreyReduction(40000, 40000, 100.0 / 35, &scan));
+  EXPECT_FALSE(grey_reduction::StreamedOutput(a4.pixelBytes));
+  EXPECT_TRUE(grey_reduction::StreamedOutput(scan.pixelBytes));
+}
+
+// The rows each call of the loop was given, and the threads that ran them.
 std::mutex bandsMutex;
 std::vector<std::pair<LONG, LONG>> bandsSeen;
+std::set<std::thread::id> threadsSeen;
 void RecordBand(const grey_reduction::Job& job) {
   std::lock_guard<std::mutex> lock(bandsMutex);
   bandsSeen.emplace_back(job.firstRow, job.endRow);
+  threadsSeen.insert(std::this_thread::get_id());
 }
 
 TEST_F(Bands, CoverEveryRowOnceAndNoneOutside) {
@@ -73,10 +145,12 @@ TEST_F(Bands, CoverEveryRowOnceAndNoneOutside) {
       job.firstRow = 0;
       job.endRow = rows;
       bandsSeen.clear();
+      threadsSeen.clear();
       grey_reduction::RunInBands(RecordBand, job);
       std::sort(bandsSeen.begin(), bandsSeen.end());
       ASSERT_FALSE(bandsSeen.empty());
-      EXPECT_LE(bandsSeen.size(), std::min<std::size_t>(threads, std::size_t(rows)));
+      EXPECT_LE(threadsSeen.size(), std::min<std::size_t>(threads, std::size_t(rows)));
+      EXPECT_LE(bandsSeen.size(), std::min<std::size_t>(4 * threads, std::size_t(rows)));
       LONG next = 0;
       for (const auto& [first, end] : bandsSeen) {
         EXPECT_EQ(first, next);
