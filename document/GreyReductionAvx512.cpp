@@ -83,6 +83,8 @@ void ReduceBySelection512As(const Job& job) {
   constexpr std::size_t kWindow = 32;
   constexpr LONG kRowsAhead = 4;
   Tables t;
+  // A streamed job's strip of a row is made here, then streamed to the block.
+  alignas(64) BYTE piece[kStripColumns + kSpanColumns];
   const LONG W = job.sourceWidth;
   const std::size_t rowBytes = job.sourceBytes;
   [[maybe_unused]] const __m256i flip = _mm256_set1_epi8(char(job.flip));
@@ -171,7 +173,8 @@ void ReduceBySelection512As(const Job& job) {
     for (LONG j = job.firstRow; j < job.endRow; ++j) {
       const BYTE* rows[D];
       for (int i = 0; i < D; ++i) rows[i] = SampleRow(job, j, i);
-      BYTE* out = job.pixels + std::size_t(j) * job.stride + k0;
+      BYTE* const row = job.pixels + std::size_t(j) * job.stride + k0;
+      BYTE* const out = job.streamed ? piece : row;
       // The loop waits on its source rows far more than on its arithmetic:
       // fetch the strip's bytes of those of a row a little ahead.
       if (j + kRowsAhead < job.endRow)
@@ -204,6 +207,7 @@ void ReduceBySelection512As(const Job& job) {
         for (int i = 0; i < D; ++i) count += ClampedRowCount(rows[i], x0, D, W, job.flip);
         out[c] = BYTE(count * job.increment);
       }
+      if (job.streamed) StreamBytes(row, piece, std::size_t(columns));
     }
   }
 }
