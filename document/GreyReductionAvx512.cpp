@@ -98,6 +98,7 @@ void ReduceBySelection512As(const Job& job) {
     const LONG spans = (columns + kSpanColumns - 1) / kSpanColumns;
     const LONG fullSpans = columns / kSpanColumns;
     LONG edge = columns;  // d = 2: the first column whose block passes the last source column
+    std::int64_t edgeOrigin = 0;  // and where that block starts
     for (LONG s = 0; s < spans; ++s) {
       const auto sample = [&](LONG lane, int m) {
         const LONG c = std::min(kSpanColumns * s + lane, columns - 1);
@@ -110,7 +111,10 @@ void ReduceBySelection512As(const Job& job) {
       t.base[s] = base;
       if constexpr (D == 2)
         for (LONG c = kSpanColumns * s; c < std::min(columns, kSpanColumns * (s + 1)); ++c)
-          if (edge == columns && BlockOrigin(job.factor, std::int64_t(k0) + c) + 1 > W - 1) edge = c;
+          if (edge == columns && BlockOrigin(job.factor, std::int64_t(k0) + c) + 1 > W - 1) {
+            edge = c;
+            edgeOrigin = BlockOrigin(job.factor, std::int64_t(k0) + c);
+          }
       typename Tables::Span& span = t.span[s];
       for (int q = 0; q < 8; ++q) {
         const std::size_t first = std::size_t(sample(8 * q, 0) >> 3) - base;
@@ -201,10 +205,18 @@ void ReduceBySelection512As(const Job& job) {
         _mm256_mask_storeu_epi8(to, __mmask32(lastStore), half(t.span[fullSpans], window, 0));
         _mm256_mask_storeu_epi8(to + 32, __mmask32(lastStore >> 32), half(t.span[fullSpans], window, 1));
       }
+      // Blocks start at most at the last column and, for f ≥ 1.5, one column
+      // apart: only the last reduced column can pass it, its block being the
+      // last column twice in each row.
       for (LONG c = edge; c < columns; ++c) {
-        const std::int64_t x0 = BlockOrigin(job.factor, std::int64_t(k0) + c);
+        const std::int64_t x0 = c == edge ? edgeOrigin : BlockOrigin(job.factor, std::int64_t(k0) + c);
+        const std::int64_t x1 = std::min<std::int64_t>(x0 + 1, W - 1);
         unsigned count = 0;
-        for (int i = 0; i < D; ++i) count += ClampedRowCount(rows[i], x0, D, W, job.flip);
+        for (int i = 0; i < D; ++i) {
+          const BYTE* r = rows[i];
+          count += ((r[x0 >> 3] ^ job.flip) >> (7 - (x0 & 7))) & 1u;
+          count += ((r[x1 >> 3] ^ job.flip) >> (7 - (x1 & 7))) & 1u;
+        }
         out[c] = BYTE(count * job.increment);
       }
       if (job.streamed) StreamBytes(row, piece, std::size_t(columns));
