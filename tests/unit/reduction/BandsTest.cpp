@@ -30,31 +30,31 @@ class Bands : public ::testing::Test {
   const grey_reduction::Threading saved_;
 };
 
-// Every set of loops this CPU runs.
-std::vector<KernelSet> KernelSets() {
-  std::vector<KernelSet> sets = {KernelSet::kPortable};
-  for (KernelSet set : {KernelSet::kSsse3, KernelSet::kAvx2, KernelSet::kAvx512})
-    if (grey_reduction::BestKernelSet() >= set) sets.push_back(set);
-  return sets;
+// Every source at every factor, both colour senses, with every set of loops
+// this CPU runs, against the literal loop.
+template <std::size_t kSources, std::size_t kFactors>
+void ExpectEveryKernelEqualsTheLiteralLoop(const Source (&sources)[kSources], const double (&factors)[kFactors],
+                                           unsigned threads) {
+  const std::vector<KernelSet> sets = KernelSets();
+  for (const Source& source : sources)
+    for (double f : factors)
+      for (WhitePixels white : {WhitePixels::kSetBits, WhitePixels::kClearBits}) {
+        const Reduced literal = ReduceLiterally(source, f, white);
+        for (KernelSet set : sets) {
+          SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(source.width) + " x " +
+                       std::to_string(source.height) + ", f = " + std::to_string(f) + ", " +
+                       grey_reduction::KernelSetName(set));
+          EXPECT_TRUE(SameBlock(Reduce(source, f, set, white), literal));
+        }
+      }
 }
 
 TEST_F(Bands, EveryKernelOnThreadsEqualsTheLiteralLoop) {
-  const std::vector<KernelSet> sets = KernelSets();
   const Source sources[] = {Source::Random(1237, 421, 5, 0.9), Source::Random(33, 17, 6), Source::Random(300, 2, 7)};
   const double factors[] = {1.0, 100.0 / 90, 100.0 / 75, 100.0 / 65, 2.0, 100.0 / 35, 3.7, 4.0, 7.3, 20.0};
   for (unsigned threads : {2u, 3u, 7u, 64u}) {
     Use(threads);
-    for (const Source& source : sources)
-      for (double f : factors)
-        for (WhitePixels white : {WhitePixels::kSetBits, WhitePixels::kClearBits}) {
-          const Reduced literal = ReduceLiterally(source, f, white);
-          for (KernelSet set : sets) {
-            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(source.width) + " x " +
-                         std::to_string(source.height) + ", f = " + std::to_string(f) + ", " +
-                         grey_reduction::KernelSetName(set));
-            EXPECT_TRUE(SameBlock(Reduce(source, f, set, white), literal));
-          }
-        }
+    ExpectEveryKernelEqualsTheLiteralLoop(sources, factors, threads);
   }
 }
 
@@ -63,7 +63,6 @@ TEST_F(Bands, EveryKernelOnThreadsEqualsTheLiteralLoop) {
 // only), widths that end off a 4-byte boundary, on one thread and on several.
 TEST_F(Bands, StreamedRowsEqualTheLiteralLoop) {
   const std::uint64_t saved = grey_reduction::SetStreamedBytes(0);
-  const std::vector<KernelSet> sets = KernelSets();
   // 20011 columns: several 4-KiB pieces a row at f == 1, and two strips of
   // columns at f < 1.5.
   const Source sources[] = {Source::Random(20011, 3, 9), Source::Random(1237, 41, 10, 0.9),
@@ -71,17 +70,7 @@ TEST_F(Bands, StreamedRowsEqualTheLiteralLoop) {
   const double factors[] = {1.0, 100.0 / 90, 100.0 / 75, 100.0 / 65, 2.0, 100.0 / 35, 3.7, 4.0, 7.3};
   for (unsigned threads : {1u, 3u}) {
     Use(threads);
-    for (const Source& source : sources)
-      for (double f : factors)
-        for (WhitePixels white : {WhitePixels::kSetBits, WhitePixels::kClearBits}) {
-          const Reduced literal = ReduceLiterally(source, f, white);
-          for (KernelSet set : sets) {
-            SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(source.width) + " x " +
-                         std::to_string(source.height) + ", f = " + std::to_string(f) + ", " +
-                         grey_reduction::KernelSetName(set));
-            EXPECT_TRUE(SameBlock(Reduce(source, f, set, white), literal));
-          }
-        }
+    ExpectEveryKernelEqualsTheLiteralLoop(sources, factors, threads);
   }
   grey_reduction::SetStreamedBytes(saved);
 }

@@ -15,15 +15,6 @@ namespace {
 using grey_reduction::KernelSet;
 using grey_reduction::Path;
 
-// The sets of loops this CPU runs, narrowest first.
-std::vector<KernelSet> KernelSets() {
-  std::vector<KernelSet> sets = {KernelSet::kPortable};
-  if (grey_reduction::BestKernelSet() >= KernelSet::kSsse3) sets.push_back(KernelSet::kSsse3);
-  if (grey_reduction::BestKernelSet() >= KernelSet::kAvx2) sets.push_back(KernelSet::kAvx2);
-  if (grey_reduction::BestKernelSet() >= KernelSet::kAvx512) sets.push_back(KernelSet::kAvx512);
-  return sets;
-}
-
 // One factor per path through the loops, and the factors users type, with the
 // path each takes with the portable loops and with the vector loops (SSSE3,
 // AVX2 and AVX-512) whenever the reduction has pixels.

@@ -18,6 +18,15 @@
 #include "framework/win32/WinTypes.h"
 #include "support/ZoomTexts.h"
 
+// The sets of loops this CPU runs, narrowest first.
+inline std::vector<grey_reduction::KernelSet> KernelSets() {
+  using grey_reduction::KernelSet;
+  std::vector<KernelSet> sets = {KernelSet::kPortable};
+  for (KernelSet set : {KernelSet::kSsse3, KernelSet::kAvx2, KernelSet::kAvx512})
+    if (grey_reduction::BestKernelSet() >= set) sets.push_back(set);
+  return sets;
+}
+
 struct Source {
   LONG width = 0;
   LONG height = 0;
