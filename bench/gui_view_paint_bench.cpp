@@ -1,8 +1,11 @@
 // The whole paint event of the real view (QWidget::repaint of the whole view:
 // Qt's preparation of the window's pixels, the framework's device context, the
 // drawing, the erase of what the picture leaves, the flush to the window
-// system) against a memcpy of the same number of bytes (the view's device
-// pixels, 4 bytes each) between two buffers kept as warm as the paint's.
+// system) against a memcpy of the same bytes into the same place: the view's
+// rectangle of the window's pixels (the backing store, on an X server the
+// shared-memory image the server reads after each flush), from a copy of what
+// the paint put there. So both write the same bytes into memory in the same
+// state: just read by the server, on another core, after the last flush.
 // The program runs with the 600-dpi page in a 1920 x 1080 window; the view
 // shows, in turn:
 //
@@ -11,10 +14,12 @@
 //   ViewPaint/grey_25/<platform>    the reduction at 25%, 1240 of the view's columns
 //   ViewPaint/empty/<platform>      no picture: the background alone
 //
-// Paint and memcpy alternate, one of each per iteration. Counters: paint_ms and
-// memcpy_ms (medians), ratio (the median of paint / memcpy pair by pair); on an
-// X server also server_ms, the paint until the server has taken the pixels.
-// Between iterations, untimed, the server finishes the last one.
+// Paint and memcpy alternate, one of each per iteration; the memcpy's pixels
+// are flushed too (untimed), so that each of the two finds the window's pixels
+// as the other left them. Counters: paint_ms and memcpy_ms (medians), ratio
+// (the median of paint / memcpy pair by pair); on an X server also server_ms,
+// the paint until the server has taken the pixels. Between the steps, untimed,
+// the server finishes the last one.
 //
 // Offscreen by default; on an X server: QT_QPA_PLATFORM=xcb DISPLAY=:N.
 // Run from a release build: ./build/release/bench/gui_view_paint_bench
@@ -29,8 +34,12 @@
 #include <string>
 #include <vector>
 
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 #include "bench/support/RunningViewer.h"
 
@@ -48,17 +57,70 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The view's rectangle in the window's pixels, between paints. Null where the
+// window's pixels are not an image of 32 bits per pixel that covers the view.
+struct WindowPixels {
+  QImage* image = nullptr;
+  QRect rect;  // in the image's pixels
+  QRegion region;  // the view, in the window's logical pixels
+};
+
+WindowPixels ViewInWindowPixels(QWidget* view) {
+  WindowPixels pixels;
+  QWidget* window = view->window();
+  QBackingStore* store = window->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return pixels;
+  auto* image = static_cast<QImage*>(device);
+  if (image->depth() != 32) return pixels;
+  const qreal dpr = image->devicePixelRatio();
+  const QRect logical(view->mapTo(window, QPoint(0, 0)), view->size());
+  const QRect rect(qRound(logical.x() * dpr), qRound(logical.y() * dpr), qRound(logical.width() * dpr),
+                   qRound(logical.height() * dpr));
+  if (!image->rect().contains(rect)) return pixels;
+  pixels.image = image;
+  pixels.rect = rect;
+  pixels.region = QRegion(logical);
+  return pixels;
+}
+
+// Copies rows of the view's width between a packed buffer and the window's
+// pixels; one memcpy when the view spans the image's rows.
+void CopyRows(const WindowPixels& pixels, unsigned char* packed, bool intoWindow) {
+  const std::size_t rowBytes = std::size_t(pixels.rect.width()) * 4;
+  const std::size_t stride = std::size_t(pixels.image->bytesPerLine());
+  uchar* first = pixels.image->bits() + std::size_t(pixels.rect.y()) * stride + std::size_t(pixels.rect.x()) * 4;
+  const std::size_t rows = std::size_t(pixels.rect.height());
+  if (rowBytes == stride) {
+    if (intoWindow) std::memcpy(first, packed, rowBytes * rows);
+    else std::memcpy(packed, first, rowBytes * rows);
+    return;
+  }
+  for (std::size_t y = 0; y < rows; ++y) {
+    if (intoWindow) std::memcpy(first + y * stride, packed + y * rowBytes, rowBytes);
+    else std::memcpy(packed + y * rowBytes, first + y * stride, rowBytes);
+  }
+}
+
 void ViewPaint(benchmark::State& state, QWidget* view, const std::function<bool()>& show) {
   if (!show()) {
     state.SkipWithError("the view does not show what it should");
     return;
   }
   QCoreApplication::processEvents();
+  view->repaint();
   WaitForServer();
-  const qreal dpr = view->devicePixelRatioF();
-  const std::size_t bytes = std::size_t(view->width() * dpr) * std::size_t(view->height() * dpr) * 4;
-  std::vector<unsigned char> from(bytes, 0x5A), to(bytes, 0);
-  std::memcpy(to.data(), from.data(), bytes);
+  const WindowPixels pixels = ViewInWindowPixels(view);
+  if (!pixels.image) {
+    state.SkipWithError("the window's pixels are not a 32-bit image covering the view");
+    return;
+  }
+  const std::size_t bytes = std::size_t(pixels.rect.width()) * std::size_t(pixels.rect.height()) * 4;
+  // What the paint put there, so that the memcpy writes the same bytes.
+  std::vector<unsigned char> painted(bytes);
+  CopyRows(pixels, painted.data(), false);
+  QWindow* handle = view->window()->windowHandle();
+  QBackingStore* store = view->window()->backingStore();
 
   std::vector<double> paint, copy, ratio, server;
   for (auto _ : state) {
@@ -70,9 +132,11 @@ void ViewPaint(benchmark::State& state, QWidget* view, const std::function<bool(
     const double serverMs = MsSince(start);
 
     const auto copyStart = Clock::now();
-    std::memcpy(to.data(), from.data(), bytes);
+    CopyRows(pixels, painted.data(), true);
     benchmark::ClobberMemory();
     const double copyMs = MsSince(copyStart);
+    store->flush(pixels.region, handle);
+    WaitForServer();
 
     state.SetIterationTime(paintMs / 1e3);
     paint.push_back(paintMs);

@@ -7,6 +7,7 @@
 // size of the picture, and nothing outside the named source area or the writable
 // area is touched.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -162,10 +163,27 @@ bool IndicesInTable(const DibSource& dib, const BYTE* row, std::int64_t x, std::
   return true;
 }
 
+#ifdef __SSE2__
+// Sixteen bytes of pixels; streamed past the caches when asked, where `to` is
+// 16-byte aligned.
+inline void StorePixels(std::uint32_t* to, __m128i pixels, bool stream) {
+  if (stream) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to), pixels);
+  } else {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pixels);
+  }
+}
+
+bool Aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0; }
+#endif
+
 // Columns [x, x + n) of a source row onto n consecutive surface pixels. Reads only
-// the bytes that hold those columns.
+// the bytes that hold those columns. With `stream` the whole bytes go to memory
+// with streaming stores (large copies, whose lines another reader, such as the
+// window system, takes next); the caller fences.
 void ConvertRun(const DibSource& dib, const ExpandTables& tables, const BYTE* row, std::int64_t x,
-                std::int64_t n, std::uint32_t* out) {
+                std::int64_t n, std::uint32_t* out, bool stream) {
+  static_cast<void>(stream);  // without SSE2 every store is an ordinary one
   switch (dib.bitCount) {
     case 1: {
       const BYTE* source = row + (x >> 3);
@@ -174,6 +192,15 @@ void ConvertRun(const DibSource& dib, const ExpandTables& tables, const BYTE* ro
         const BYTE byte = *source++;
         for (; bit < 8 && n > 0; ++bit, --n) *out++ = dib.colors[(byte >> (7 - bit)) & 1u];
       }
+#ifdef __SSE2__
+      if (stream && Aligned16(out)) {
+        for (; n >= 8; n -= 8, out += 8) {
+          const auto* eight = reinterpret_cast<const __m128i*>(tables.byteToEight[*source++]);
+          StorePixels(out, _mm_loadu_si128(eight), true);
+          StorePixels(out + 4, _mm_loadu_si128(eight + 1), true);
+        }
+      }
+#endif
       for (; n >= 8; n -= 8, out += 8) std::memcpy(out, tables.byteToEight[*source++], 32);
       for (std::int64_t i = 0; i < n; ++i) *out++ = dib.colors[(*source >> (7 - i)) & 1u];
       break;
@@ -198,15 +225,22 @@ void ConvertRun(const DibSource& dib, const ExpandTables& tables, const BYTE* ro
         // red, the alpha byte set).
 #ifdef __SSE2__
         const __m128i alpha = _mm_set1_epi32(int(kOpaque));
+        if (stream) {
+          for (; i < n && !Aligned16(out + i); ++i) {
+            const std::uint32_t grey = source[i];
+            out[i] = kOpaque | grey << 16 | grey << 8 | grey;
+          }
+          stream = Aligned16(out + i);
+        }
         for (; i + 16 <= n; i += 16) {
           const __m128i grey = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
           const __m128i low = _mm_unpacklo_epi8(grey, grey);
           const __m128i high = _mm_unpackhi_epi8(grey, grey);
-          auto* to = reinterpret_cast<__m128i*>(out + i);
-          _mm_storeu_si128(to, _mm_or_si128(_mm_unpacklo_epi16(low, low), alpha));
-          _mm_storeu_si128(to + 1, _mm_or_si128(_mm_unpackhi_epi16(low, low), alpha));
-          _mm_storeu_si128(to + 2, _mm_or_si128(_mm_unpacklo_epi16(high, high), alpha));
-          _mm_storeu_si128(to + 3, _mm_or_si128(_mm_unpackhi_epi16(high, high), alpha));
+          std::uint32_t* to = out + i;
+          StorePixels(to, _mm_or_si128(_mm_unpacklo_epi16(low, low), alpha), stream);
+          StorePixels(to + 4, _mm_or_si128(_mm_unpackhi_epi16(low, low), alpha), stream);
+          StorePixels(to + 8, _mm_or_si128(_mm_unpacklo_epi16(high, high), alpha), stream);
+          StorePixels(to + 12, _mm_or_si128(_mm_unpackhi_epi16(high, high), alpha), stream);
         }
 #endif
         for (; i < n; ++i) {
@@ -250,6 +284,21 @@ void ConvertRun(const DibSource& dib, const ExpandTables& tables, const BYTE* ro
       for (std::int64_t i = 0; i < n; ++i) out[i] = ColorAt(dib, row, x + i);
       break;
   }
+}
+
+// Copies that write this many bytes or more stream them past the caches: the
+// window system reads them next, from another core, and a line it has read
+// costs an ordinary store a trip to that core first.
+constexpr std::int64_t kStreamedCopyBytes = std::int64_t(4) << 20;
+
+bool StreamCopy(std::int64_t columns, std::int64_t rows) { return columns * rows * 4 >= kStreamedCopyBytes; }
+
+void FenceStreamedStores(bool stream) {
+#ifdef __SSE2__
+  if (stream) _mm_sfence();
+#else
+  static_cast<void>(stream);
+#endif
 }
 
 std::uint32_t* SurfaceAt(const HDC__& dc, std::int64_t deviceX, std::int64_t deviceY) {
@@ -296,10 +345,12 @@ int CopyOneToOne(HDC hdc, std::int64_t xDest, std::int64_t yDest, std::int64_t w
   }
   ExpandTables tables;
   BuildExpandTables(dib, tables);
+  const bool stream = StreamCopy(count, visibleRowEnd - visibleRowFirst);
   for (std::int64_t r = visibleRowEnd - 1; r >= visibleRowFirst; --r) {
     ConvertRun(dib, tables, SourceRow(bits, dib, r - startScan), visibleColumnFirst, count,
-               SurfaceAt(*dc, visibleColumnFirst + xShift, yTopRow - r));
+               SurfaceAt(*dc, visibleColumnFirst + xShift, yTopRow - r), stream);
   }
+  FenceStreamedStores(stream);
   gdi_internal::NoteWritten(*dc, {visibleColumnFirst + xShift, yTopRow - visibleRowEnd + 1,
                                   visibleColumnEnd + xShift, yTopRow - visibleRowFirst + 1});
   return lines;
@@ -362,18 +413,20 @@ int CopyStretched(HDC hdc, std::int64_t xDest, std::int64_t yDest, std::int64_t 
   BuildExpandTables(dib, tables);
   // The rows whose source row exists are one run too.
   std::int64_t writtenFirst = -1, writtenEnd = -1;
+  const bool stream = contiguous && StreamCopy(runLength, dyEnd - dyFirst);
   for (std::int64_t dy = dyFirst; dy < dyEnd; ++dy) {
     const BYTE* row = sourceRowOf(dy);
     if (row == nullptr) continue;
     std::uint32_t* out = SurfaceAt(*dc, xDest + runFirst, yDest + dy);
     if (contiguous) {
-      ConvertRun(dib, tables, row, sourceColumn.front(), runLength, out);
+      ConvertRun(dib, tables, row, sourceColumn.front(), runLength, out, stream);
     } else {
       for (std::int64_t i = 0; i < runLength; ++i) out[i] = ColorAt(dib, row, sourceColumn[i]);
     }
     if (writtenFirst < 0) writtenFirst = dy;
     writtenEnd = dy + 1;
   }
+  FenceStreamedStores(stream);
   if (writtenFirst >= 0) {
     gdi_internal::NoteWritten(*dc, {xDest + runFirst, yDest + writtenFirst, xDest + runFirst + runLength,
                                     yDest + writtenEnd});

@@ -124,6 +124,42 @@ const OneToOneCase kOneToOneCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, OneToOneCopy, testing::ValuesIn(kOneToOneCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Copies of several megabytes go to memory past the caches, sixteen bytes at a
+// time where the surface row allows it. The surface's rows here are 1037
+// pixels apart, so the first pixel of successive rows takes each of the four
+// alignments; the picture starts at a whole byte or inside one.
+TEST(OneToOneCopy, LargeCopiesLandExactlyWhereTheModelSays) {
+  constexpr LONG kWidth = 1030, kHeight = 1100;
+  std::vector<DWORD> greys;
+  for (DWORD i = 0; i < 256; ++i) greys.push_back(i * 0x010101);
+  for (const WORD bitCount : {WORD(1), WORD(8)}) {
+    Dib dib = bitCount == 1 ? PatternDib(kWidth, kHeight, 1) : test_dib::InfoDib(kWidth, kHeight, 8, greys);
+    if (bitCount == 8) {
+      dib.Build();
+      for (std::size_t row = 0; row < dib.Rows(); ++row) {
+        for (LONG x = 0; x < kWidth; ++x) dib.Set(x, row, test_dib::Pattern(x, LONG(row)) & 0xFF);
+      }
+    }
+    for (const int xSrc : {0, 5}) {
+      for (const bool stretched : {false, true}) {
+        SCOPED_TRACE(testing::Message() << bitCount << " bits from column " << xSrc
+                                        << (stretched ? " through the stretched copy" : ""));
+        const DWORD w = DWORD(kWidth - xSrc);
+        const OneToOneCase c{"large", bitCount, kWidth, kHeight, kWidth, kHeight, kO, kNoClip,
+                             1,       0,        w,      kHeight, xSrc,   0,       0, kHeight, kHeight};
+        TestSurface surface(c.surfaceWidth, c.surfaceHeight);
+        const int lines =
+            stretched ? StretchDIBits(surface.dc(), c.xDest, c.yDest, int(w), kHeight, xSrc, 0, int(w), kHeight,
+                                      Bits(dib), Info(dib), DIB_RGB_COLORS, SRCCOPY)
+                      : SetDIBitsToDevice(surface.dc(), c.xDest, c.yDest, w, kHeight, xSrc, 0, 0, kHeight,
+                                          Bits(dib), Info(dib), DIB_RGB_COLORS);
+        EXPECT_EQ(lines, kHeight);
+        ExpectOneToOne(c, dib, surface);
+      }
+    }
+  }
+}
+
 TEST(OneToOneCopy, ReadsCoreHeaderTables) {
   Dib dib;
   dib.headerSize = sizeof(BITMAPCOREHEADER);
