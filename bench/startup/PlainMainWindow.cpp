@@ -6,6 +6,14 @@
 // and the three lock-key panes, and an empty central widget. Built like the
 // viewer (same compiler, flags and Qt libraries). The centre of the window
 // shows the window background.
+//
+//   startup_plain_main_window [PARTS]
+//
+// PARTS picks what the window gets, for finding what each part costs with
+// `startup_bench --once EFEFEF -- startup_plain_main_window PARTS`: any of m
+// (the menu bar), t (the toolbar), s (the status bar) and l (one label with
+// one word, "Ready", as the central widget: the cost of the first text alone);
+// "-" for the bare main window. Without it: mts, the viewer's window.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +26,8 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <cstring>
 
 namespace {
 
@@ -42,20 +52,23 @@ void AddMenu(QMenuBar* bar, const char* title, std::initializer_list<const char*
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Untitled - Vistrel"));
-
+void AddMenuBar(QMainWindow& window) {
   QMenuBar* menus = window.menuBar();
   AddMenu(menus, "&File", {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "", "Recent File", "",
                            "E&xit"});
   AddMenu(menus, "&Edit", {"&Undo\tCtrl+Z", "", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"});
   AddMenu(menus, "&View", {"&Toolbar", "&Status Bar"});
   AddMenu(menus, "&Help", {"&About Vistrel..."});
+}
 
+// The toolbar, and the combo box that covers its slot once it is laid out.
+struct ToolBarParts {
+  QToolBar* tools;
+  QWidget* slot;
+  QComboBox* zoom;
+};
+
+ToolBarParts AddToolBar(QMainWindow& window) {
   auto* tools = new QToolBar(QStringLiteral("Standard"), &window);
   tools->setIconSize(QSize(16, 15));
   int picture = 0;
@@ -79,7 +92,10 @@ int main(int argc, char** argv) {
   button();
   button();
   window.addToolBar(Qt::TopToolBarArea, tools);
+  return {tools, slot, zoom};
+}
 
+void AddStatusBar(QMainWindow& window) {
   QStatusBar* status = window.statusBar();
   status->addWidget(new QLabel(QStringLiteral("Ready")), 1);
   for (const char* text : {"CAP", "NUM", "SCRL"}) {
@@ -88,13 +104,32 @@ int main(int argc, char** argv) {
     pane->setFixedWidth(pane->fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + 12);
     status->addPermanentWidget(pane);
   }
+}
 
-  window.setCentralWidget(new QWidget);
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const char* parts = argc > 1 ? argv[1] : "mts";
+  auto has = [parts](char part) { return std::strchr(parts, part) != nullptr; };
+  QMainWindow window;
+  window.setWindowTitle(QStringLiteral("Untitled - Vistrel"));
+  if (has('m')) AddMenuBar(window);
+  ToolBarParts bar{};
+  if (has('t')) bar = AddToolBar(window);
+  if (has('s')) AddStatusBar(window);
+  if (has('l')) {
+    window.setCentralWidget(new QLabel(QStringLiteral("Ready")));
+  } else {
+    window.setCentralWidget(new QWidget);
+  }
   window.resize(800, 600);
   window.show();
-  // The box sits over its slot once the toolbar's layout has run.
-  tools->layout()->activate();
-  zoom->setGeometry(slot->geometry().adjusted(0, 2, 0, 0));
-  zoom->show();
+  if (bar.tools) {
+    // The box sits over its slot once the toolbar's layout has run.
+    bar.tools->layout()->activate();
+    bar.zoom->setGeometry(bar.slot->geometry().adjusted(0, 2, 0, 0));
+    bar.zoom->show();
+  }
   return app.exec();
 }

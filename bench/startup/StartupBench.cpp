@@ -9,8 +9,10 @@
 //   startup_bench [RUNS] [--baseline VIEWER]
 //                                   Vistrel on the 300- and 600-dpi page, the
 //                                   empty Qt window, the same main window in
-//                                   plain Qt, and feh on both pages when
-//                                   it is installed; with a baseline, another
+//                                   plain Qt, that main window with one word
+//                                   of text and no bars (what the first text
+//                                   costs), and feh on both pages when it is
+//                                   installed; with a baseline, another
 //                                   build of the viewer (an earlier version)
 //                                   takes its turns beside them on both pages
 //   startup_bench --once COLOURS -- COMMAND [ARG...]
@@ -235,6 +237,7 @@ int main(int argc, char** argv) {
       {"Vistrel 300 dpi", {VISTREL_VIEWER, page300}, {kInk, kPaper}},
       {"Vistrel 600 dpi", {VISTREL_VIEWER, page600}, {kInk, kPaper}},
       {"plain Qt frame", {VISTREL_PLAIN_MAIN_WINDOW}, {kQtWindow}},
+      {"one word of text", {VISTREL_PLAIN_MAIN_WINDOW, "l"}, {kQtWindow}},
   };
   const bool feh = OnPath("feh");
   if (feh) {
@@ -274,11 +277,12 @@ int main(int argc, char** argv) {
   ratio(1, 0);
   ratio(2, 0);
   ratio(3, 0);
+  ratio(4, 0);
   ratio(1, 3);
   ratio(2, 3);
   if (feh) {
-    ratio(1, 4);
-    ratio(2, 5);
+    ratio(1, 5);
+    ratio(2, 6);
   }
   if (!baseline.empty()) {
     ratio(firstBaseline, 0);
