@@ -15,6 +15,7 @@
 #endif
 
 #include "document/GreyReductionKernels.h"
+#include "framework/win32/GlobalMemory.h"
 
 namespace grey_reduction {
 namespace {
@@ -32,10 +33,11 @@ std::atomic<std::uint64_t> thresholdPixels{kDefaultThresholdPixels};
 std::atomic<unsigned> maxThreads{0};
 std::atomic<LONG> leastRowsPerBand{kLeastRowsPerBand};
 
-// Outputs from 128 MiB on are streamed: four times the last-level cache of
-// the machines this runs on, so that the A4 page's copies (up to 35 MB), which
-// are read again from the cache by the paint, keep ordinary stores.
-constexpr std::uint64_t kDefaultStreamedBytes = std::uint64_t(128) << 20;
+// Outputs are streamed from the size on which the memory layer clears their
+// block with streaming stores too, so that the lines of such a block are never
+// read back from memory only to be overwritten. The A4 page's copies (up to
+// 35 MB), which the paint reads again from the cache, keep ordinary stores.
+constexpr std::uint64_t kDefaultStreamedBytes = global_memory::kStreamedBlockBytes;
 std::atomic<std::uint64_t> streamedBytes{kDefaultStreamedBytes};
 
 // A band's loop and, for a streamed job, the fence that publishes its stores

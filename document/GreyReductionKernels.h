@@ -212,7 +212,7 @@ struct Threading {
   LONG leastRowsPerBand;
 };
 Threading SetThreading(Threading threading);
-// Reduced pixel bytes from which a job is streamed (128 MiB by default, see
+// Reduced pixel bytes from which a job is streamed (64 MiB by default, see
 // GreyReductionBands.cpp); for the tests, which stream small pictures through
 // it. Gives the value before.
 std::uint64_t SetStreamedBytes(std::uint64_t bytes);

@@ -244,19 +244,20 @@ void StreamZeros(char* bytes, std::size_t size) {
 }
 
 // Clears a reused mapping. One core clears about 13 GB/s here and all of them
-// several times that, so a block of a huge picture is cleared on worker
-// threads, each taking the next piece of 16 MiB as it finishes one (a thread
-// that shares its core with another program holds up the rest by a piece at
-// most); threads that cannot be started leave their pieces to the others.
+// several times that, so a block of a huge picture is cleared with streaming
+// stores on worker threads (one per 32 MiB, up to one per core), each taking
+// the next piece of 16 MiB as it finishes one (a thread that shares its core
+// with another program holds up the rest by a piece at most); threads that
+// cannot be started leave their pieces to the others.
 void ClearBytes(void* address, std::size_t size) {
   constexpr std::size_t kBand = std::size_t(32) << 20;
   constexpr std::size_t kPiece = std::size_t(16) << 20;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads = std::min<std::size_t>(cores, size / kBand);
-  if (threads < 2) {
+  if (size < global_memory::kStreamedBlockBytes) {
     std::memset(address, 0, size);
     return;
   }
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(cores, size / kBand));
   auto* bytes = static_cast<char*>(address);
   const std::size_t pieces = (size + kPiece - 1) / kPiece;
   std::atomic<std::size_t> nextPiece{0};

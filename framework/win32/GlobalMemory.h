@@ -57,6 +57,13 @@ BOOL FindGlobalBlockHolding(const void* address, GlobalBlockExtent* pExtent);
 
 namespace global_memory {
 
+// From this size on a reused block is cleared with streaming stores (the
+// zeros go to memory, past the caches, on several threads where the machine
+// has them): four times the last-level cache of the machines this runs on.
+// Whoever then fills such a block has no use for its lines in the cache
+// either, and streams its own stores from the same size on.
+constexpr std::size_t kStreamedBlockBytes = std::size_t(64) << 20;
+
 // A hint: a block of about `bytes` bytes is likely to be asked for soon (the
 // largest reduction of a picture just opened). Maps and faults in its pages on
 // a thread of its own and keeps them for that allocation, so the allocation

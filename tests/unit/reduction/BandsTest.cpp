@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/win32/GlobalMemory.h"
 #include "tests/unit/reduction/ReductionFixtures.h"
 
 namespace {
@@ -99,13 +100,18 @@ TEST(StreamBytes, OutputsFromTheThresholdOnAreStreamed) {
   EXPECT_FALSE(grey_reduction::StreamedOutput(999));
   EXPECT_TRUE(grey_reduction::StreamedOutput(1000));
   grey_reduction::SetStreamedBytes(saved);
-  // By default the largest copy of a 600-dpi A4 page keeps ordinary stores,
-  // and the 40000² page's are streamed at "35%".
-  GreyReductionLayout a4{}, scan{};
+  // By default the largest copy of a 600-dpi A4 page keeps ordinary stores;
+  // the 40000² page's are streamed at "35%", and a 100-Mpx page's at "100%",
+  // which is as large as the blocks the memory layer clears with streaming
+  // stores.
+  GreyReductionLayout a4{}, scan{}, page100{};
   ASSERT_TRUE(PlanGreyReduction(4960, 7016, 1.0, &a4));
   ASSERT_TRUE(PlanGreyReduction(40000, 40000, 100.0 / 35, &scan));
+  ASSERT_TRUE(PlanGreyReduction(10000, 10000, 1.0, &page100));
   EXPECT_FALSE(grey_reduction::StreamedOutput(a4.pixelBytes));
   EXPECT_TRUE(grey_reduction::StreamedOutput(scan.pixelBytes));
+  EXPECT_TRUE(grey_reduction::StreamedOutput(page100.pixelBytes));
+  EXPECT_TRUE(grey_reduction::StreamedOutput(global_memory::kStreamedBlockBytes));
 }
 
 // The rows each call of the loop was given, and the threads that ran them.
