@@ -213,13 +213,31 @@ void ReducePixelPairs(const Job& job) {
   // pixel W, which repeats it.
   const bool odd = W % 2 != 0;
   const std::size_t wholeEnd = std::size_t(W) / 8;
+  // A streamed job's row is made here, a piece at a time, and each piece is
+  // streamed to the block.
+  constexpr std::size_t kPieceGreys = 16 * 256;
+  alignas(64) BYTE piece[kPieceGreys];
+  const std::size_t width = std::size_t(job.width);
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* rows[2] = {SampleRow(job, j, 0), SampleRow(job, j, 1)};
-    BYTE* out = job.pixels + std::size_t(j) * job.stride;
+    BYTE* const row = job.pixels + std::size_t(j) * job.stride;
+    std::size_t sent = 0;  // greys of the row already streamed
+    // Where the greys of source byte b go.
+    const auto out = [&](std::size_t b) { return job.streamed ? piece + (4 * b - sent) : row + 4 * b; };
+    const auto streamUpTo = [&](std::size_t greys) {
+      StreamBytes(row + sent, piece, greys - sent);
+      sent = greys;
+    };
     RowTail tail;
     std::size_t b = 0;
-    for (; b + 64 <= wholeEnd; b += 64) HalvePart<true>(rows[0] + b, rows[1] + b, tail, gather, shift, grey, out + 4 * b);
-    if (b == rowBytes) continue;
+    for (; b + 64 <= wholeEnd; b += 64) {
+      HalvePart<true>(rows[0] + b, rows[1] + b, tail, gather, shift, grey, out(b));
+      if (job.streamed && 4 * (b + 64) - sent == kPieceGreys) streamUpTo(4 * (b + 64));
+    }
+    if (b == rowBytes) {
+      if (job.streamed && sent < width) streamUpTo(width);
+      continue;
+    }
     tail.bytes = rowBytes - b;
     tail.greys = std::size_t(job.width) - 4 * b;
     if (odd) {
@@ -232,7 +250,8 @@ void ReducePixelPairs(const Job& job) {
       tail.pad = _mm512_setzero_si512();
       tail.fill[0] = tail.fill[1] = _mm512_setzero_si512();
     }
-    HalvePart<false>(rows[0] + b, rows[1] + b, tail, gather, shift, grey, out + 4 * b);
+    HalvePart<false>(rows[0] + b, rows[1] + b, tail, gather, shift, grey, out(b));
+    if (job.streamed) streamUpTo(width);
   }
 }
 
@@ -265,6 +284,9 @@ void ReduceByPlanes(const Job& job) {
   const __m512i lowBits = _mm512_set1_epi8(D == 3 ? 7 : 15);
   [[maybe_unused]] const __m512i lowTwo = _mm512_set1_epi8(3);
 
+  // A streamed job's strip of a row is made here, then streamed to the block.
+  alignas(64) BYTE piece[kStripColumns];
+
   for (LONG k0 = 0; k0 < job.width; k0 += kStripColumns) {
     const LONG columns = std::min(kStripColumns, job.width - k0);
     const LONG vectors = (columns + 63) / 64;
@@ -295,7 +317,8 @@ void ReduceByPlanes(const Job& job) {
     for (LONG j = job.firstRow; j < job.endRow; ++j) {
       const BYTE* rows[D];
       for (int i = 0; i < D; ++i) rows[i] = SampleRow(job, j, i);
-      BYTE* out = job.pixels + std::size_t(j) * job.stride + k0;
+      BYTE* const row = job.pixels + std::size_t(j) * job.stride + k0;
+      BYTE* const out = job.streamed ? piece : row;
       end.StartRow(rows, W);
       std::size_t chunk = t.chunk[0];
       Planes<D> here = LoadPlanes<D>(rows, chunk, end), next = LoadPlanes<D>(rows, chunk + 1, end);
@@ -329,6 +352,7 @@ void ReduceByPlanes(const Job& job) {
         else
           _mm512_mask_storeu_epi8(out + 64 * u, FirstLanes(std::size_t(columns - 64 * u)), g);
       }
+      if (job.streamed) StreamBytes(row, piece, std::size_t(columns));
     }
   }
 }

@@ -65,9 +65,9 @@ TEST_F(Bands, EveryKernelOnThreadsEqualsTheLiteralLoop) {
 TEST_F(Bands, StreamedRowsEqualTheLiteralLoop) {
   const std::uint64_t saved = grey_reduction::SetStreamedBytes(0);
   // 20011 columns: several 4-KiB pieces a row at f == 1, and two strips of
-  // columns at f < 1.5.
+  // columns at f < 1.5; 1024 columns: rows of whole 64-byte chunks.
   const Source sources[] = {Source::Random(20011, 3, 9), Source::Random(1237, 41, 10, 0.9),
-                            Source::Random(33, 9, 11), Source::Random(4, 3, 12)};
+                            Source::Random(1024, 5, 13), Source::Random(33, 9, 11), Source::Random(4, 3, 12)};
   const double factors[] = {1.0, 100.0 / 90, 100.0 / 75, 100.0 / 65, 2.0, 100.0 / 35, 3.7, 4.0, 7.3};
   for (unsigned threads : {1u, 3u}) {
     Use(threads);
