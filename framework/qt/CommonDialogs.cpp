@@ -1,5 +1,11 @@
 #include "framework/qt/CommonDialogs.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -145,6 +151,48 @@ QString StartFolderFor(const std::vector<CString>& preferred) {
   return QDir::homePath();
 }
 
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The names, as bytes, of the entries of a folder that read as `shown`.
+std::vector<std::string> EntriesReadAs(const std::string& folder, const QString& shown) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (QFile::decodeName(entry->d_name) == shown) names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+}  // namespace
+
+CString ChosenPathBytes(const QString& chosen, BOOL bExisting) {
+  const std::string encoded = QFile::encodeName(chosen).toStdString();
+  if (!chosen.contains(QChar::ReplacementCharacter) || !chosen.startsWith(u'/') || Exists(encoded)) {
+    return CString(encoded);
+  }
+  const QStringList parts = chosen.split(u'/');
+  std::string path;  // the bytes of the folders so far
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const QString& part = parts[i];
+    std::string name = QFile::encodeName(part).toStdString();
+    const bool last = i + 1 == parts.size();
+    if (part.contains(QChar::ReplacementCharacter) && (!last || bExisting) && !Exists(path + '/' + name)) {
+      const std::vector<std::string> found = EntriesReadAs(path, part);
+      if (found.size() == 1) name = found.front();
+    }
+    path += '/';
+    path += name;
+  }
+  return CString(path);
+}
+
 BOOL RunFileDialog(QWidget* parent, const NativeFileDialogRequest& request, CString& path) {
   // The desktop's own dialog where it offers one (on GNOME through Qt's GTK
   // platform theme), else Qt's.
@@ -174,7 +222,7 @@ BOOL RunFileDialog(QWidget* parent, const NativeFileDialogRequest& request, CStr
     accepted = true;
   }
   if (!accepted || chosen.isEmpty()) return FALSE;
-  path = PathToCString(chosen);
+  path = ChosenPathBytes(chosen, request.bOpen);
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // Where the Open and Save As dialogs start, and the filters the desktop's own
 // dialog gets.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -107,6 +108,7 @@ TEST(StartFolder, AFolderNameThatIsNotUtf8IsPassedOverNotMistaken) {
   const QString next = root.path() + QStringLiteral("/next");
   ASSERT_TRUE(QDir().mkpath(next));
   EXPECT_EQ(StartFolderFor({CString(folder), Path(next)}), next);
+  ::rmdir(folder.c_str());  // Qt cannot name it to remove it with the rest
 }
 
 TEST(DesktopDialogFilters, EachPatternAlsoInUpperCase) {

@@ -1,9 +1,12 @@
 // File names are bytes on Linux and need not be UTF-8: such a name opens from
-// the command line and from a drop, is kept byte for byte in the recent list
+// the command line, from a drop and from the Open dialog (which hands it back
+// as text), is kept byte for byte in the recent list
 // across a restart and opens again from there, while title and menu show it
 // readably (each byte that is no UTF-8 as U+FFFD).
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QUrl>
 
@@ -13,6 +16,7 @@
 #include "ShellTest.h"
 #include "framework/core/App.h"
 #include "framework/core/RecentFileList.h"
+#include "framework/qt/QtTesting.h"
 
 using namespace shell_test;
 
@@ -88,6 +92,25 @@ TEST_P(ByteExactNames, ADroppedFileKeepsItsName) {
   ASSERT_TRUE(picture.written());
   ASSERT_TRUE(StartApp());
   ASSERT_TRUE(DropUrls({FileUrl(picture.path())}));
+  EXPECT_TRUE(MessageBoxTexts().empty()) << MessageBoxTexts().front();
+  EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
+  EXPECT_EQ(Title(), std::string(name.shown) + " - Vistrel");
+  EXPECT_EQ(FirstRecentEntry(), picture.path());
+  StopApp();
+}
+
+TEST_P(ByteExactNames, ChosenInTheOpenDialog) {
+  const Name& name = GetParam();
+  NamedPicture picture(name.bytes);
+  ASSERT_TRUE(picture.written());
+  ASSERT_TRUE(StartApp());
+  // A dialog hands the name back as the text it shows.
+  qt_testing::SetFileDialogResponder([&picture](QFileDialog&, QString& chosen) {
+    chosen = QFile::decodeName(QByteArray::fromStdString(picture.path()));
+    return true;
+  });
+  ChooseCommand(ID_FILE_OPEN);
+  qt_testing::SetFileDialogResponder(nullptr);
   EXPECT_TRUE(MessageBoxTexts().empty()) << MessageBoxTexts().front();
   EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
   EXPECT_EQ(Title(), std::string(name.shown) + " - Vistrel");

@@ -45,13 +45,6 @@ void AnswerFileDialogs(DialogAnswer& seen, const std::string& path) {
   });
 }
 
-void Choose(UINT nID) {
-  QAction* action = MenuAction(nID);
-  ASSERT_NE(action, nullptr) << "command " << nID;
-  action->trigger();
-  Settle();
-}
-
 }  // namespace
 
 class Commands : public ShellTest {};
@@ -61,7 +54,7 @@ TEST_F(Commands, FileNewEmptiesTheViewAndKeepsTheZoomText) {
   ASSERT_TRUE(StartApp({picture.path()}));
   ZoomBoxWidget()->setEditText(QStringLiteral("65%"));
 
-  Choose(ID_FILE_NEW);
+  ChooseCommand(ID_FILE_NEW);
   ASSERT_NE(Document(), nullptr);
   EXPECT_EQ(Document()->GetDisplayDib(), nullptr);
   EXPECT_EQ(CompareWithView(GrabView(), QImage(), ViewBackground()), "");
@@ -134,7 +127,7 @@ TEST_F(Commands, SaveAsWritesThePictureToTheChosenFileWhichReadsBack) {
 
   DialogAnswer seen;
   AnswerFileDialogs(seen, copy);
-  Choose(ID_FILE_SAVE_AS);
+  ChooseCommand(ID_FILE_SAVE_AS);
   ASSERT_EQ(seen.count, 1);
   EXPECT_EQ(seen.mode, QFileDialog::AcceptSave);
   EXPECT_TRUE(seen.filters.contains(QStringLiteral("Bitmap Files (*.bmp)"))) << seen.filters.join(u'|').toStdString();
@@ -144,10 +137,10 @@ TEST_F(Commands, SaveAsWritesThePictureToTheChosenFileWhichReadsBack) {
   ASSERT_FALSE(ReadFileBytes(copy).empty());
 
   // The copy opens and shows the same picture.
-  Choose(ID_FILE_NEW);
+  ChooseCommand(ID_FILE_NEW);
   ASSERT_EQ(CompareWithView(GrabView(), QImage(), ViewBackground()), "");
   AnswerFileDialogs(seen, copy);
-  Choose(ID_FILE_OPEN);
+  ChooseCommand(ID_FILE_OPEN);
   EXPECT_EQ(seen.mode, QFileDialog::AcceptOpen);
   EXPECT_TRUE(seen.filters.contains(QStringLiteral("Bitmap Files (*.bmp)")));
   EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
@@ -214,7 +207,7 @@ TEST_F(Commands, TheViewMenuHidesAndShowsEachBarTheZoomBoxWithTheToolbar) {
     ASSERT_NE(OpenMenuOf(bar.nID), nullptr);
     EXPECT_TRUE(MenuAction(bar.nID)->isChecked()) << bar.nID;
 
-    Choose(bar.nID);
+    ChooseCommand(bar.nID);
     EXPECT_FALSE(bar.widget->isVisible()) << bar.nID;
     if (bar.nID == ID_VIEW_TOOLBAR) {
       EXPECT_FALSE(box->isVisible());
@@ -222,7 +215,7 @@ TEST_F(Commands, TheViewMenuHidesAndShowsEachBarTheZoomBoxWithTheToolbar) {
     OpenMenuOf(bar.nID);
     EXPECT_FALSE(MenuAction(bar.nID)->isChecked()) << bar.nID;
 
-    Choose(bar.nID);
+    ChooseCommand(bar.nID);
     EXPECT_TRUE(bar.widget->isVisible()) << bar.nID;
     OpenMenuOf(bar.nID);
     EXPECT_TRUE(MenuAction(bar.nID)->isChecked()) << bar.nID;

@@ -27,12 +27,6 @@ class FileDialogFolder : public ShellTest {
       return !answer.empty();
     });
   }
-  static void Choose(UINT nID) {
-    QAction* action = MenuAction(nID);
-    ASSERT_NE(action, nullptr) << "command " << nID;
-    action->trigger();
-    Settle();
-  }
   QStringList startedIn;
 };
 
@@ -44,15 +38,15 @@ TEST_F(FileDialogFolder, ThePicturesFolderThenTheLastFolderChosenIn) {
   theApp.WriteProfileString("Settings", "Last Folder", lastUsed.c_str());
 
   Answer("");
-  Choose(ID_FILE_OPEN);  // the shown picture's folder, not the last used
-  Choose(ID_FILE_SAVE_AS);
-  Choose(ID_FILE_NEW);
+  ChooseCommand(ID_FILE_OPEN);  // the shown picture's folder, not the last used
+  ChooseCommand(ID_FILE_SAVE_AS);
+  ChooseCommand(ID_FILE_NEW);
   Answer(chosen.path());
-  Choose(ID_FILE_OPEN);  // untitled: the last used; the file chosen there opens
+  ChooseCommand(ID_FILE_OPEN);  // untitled: the last used; the file chosen there opens
   EXPECT_EQ(FrameWidget()->windowTitle().toStdString(), "picture.bmp - Vistrel");
-  Choose(ID_FILE_NEW);
+  ChooseCommand(ID_FILE_NEW);
   Answer("");
-  Choose(ID_FILE_OPEN);  // the folder of the file chosen last
+  ChooseCommand(ID_FILE_OPEN);  // the folder of the file chosen last
 
   EXPECT_EQ(startedIn, (QStringList{FolderOf(shown.path()), FolderOf(shown.path()),
                                     QString::fromStdString(lastUsed.string()), FolderOf(chosen.path())}));

@@ -1,5 +1,7 @@
 #include "ShellDriver.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -182,6 +184,13 @@ QRgb ViewBackground() {
 void Settle() {
   // Long enough for the focus events, the repaints and one idle pass.
   QTest::qWait(20);
+}
+
+void ChooseCommand(UINT nID) {
+  QAction* action = MenuAction(nID);
+  ASSERT_NE(action, nullptr) << "command " << nID;
+  action->trigger();
+  Settle();
 }
 
 bool DropUrls(const QList<QUrl>& urls) {

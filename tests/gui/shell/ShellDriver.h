@@ -70,6 +70,9 @@ QRgb ViewBackground();
 // Runs the event loop for a short while: focus changes, repaints and the idle
 // update of the toolbar's buttons.
 void Settle();
+// Chooses the menu command as a click on its item does, then settles; a
+// failure of the test when the menu has no such item.
+void ChooseCommand(UINT nID);
 // Drags the URLs over the main window and lets them go there, as a file
 // manager does; false when the window refused the drag.
 bool DropUrls(const QList<QUrl>& urls);
