@@ -212,46 +212,32 @@ void ReducePixelPairs(const Job& job) {
   // chunk on are done apart, and for an odd W the last pair is pixel W − 1 and
   // pixel W, which repeats it.
   const bool odd = W % 2 != 0;
-  const std::size_t wholeEnd = std::size_t(W) / 8;
-  // A streamed job's row is made here, a piece at a time, and each piece is
-  // streamed to the block.
-  constexpr std::size_t kPieceGreys = 16 * 256;
-  alignas(64) BYTE piece[kPieceGreys];
-  const std::size_t width = std::size_t(job.width);
+  const std::size_t vectorBytes = std::size_t(W) / 8 / 64 * 64;
+  const RowTail whole{};  // whole chunks have no tail
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
     const BYTE* rows[2] = {SampleRow(job, j, 0), SampleRow(job, j, 1)};
-    BYTE* const row = job.pixels + std::size_t(j) * job.stride;
-    std::size_t sent = 0;  // greys of the row already streamed
-    // Where the greys of source byte b go.
-    const auto out = [&](std::size_t b) { return job.streamed ? piece + (4 * b - sent) : row + 4 * b; };
-    const auto streamUpTo = [&](std::size_t greys) {
-      StreamBytes(row + sent, piece, greys - sent);
-      sent = greys;
+    const auto vectors = [&](std::size_t from, std::size_t to, BYTE* out) {
+      for (std::size_t b = from; b < to; b += 64)
+        HalvePart<true>(rows[0] + b, rows[1] + b, whole, gather, shift, grey, out + 4 * (b - from));
     };
-    RowTail tail;
-    std::size_t b = 0;
-    for (; b + 64 <= wholeEnd; b += 64) {
-      HalvePart<true>(rows[0] + b, rows[1] + b, tail, gather, shift, grey, out(b));
-      if (job.streamed && 4 * (b + 64) - sent == kPieceGreys) streamUpTo(4 * (b + 64));
-    }
-    if (b == rowBytes) {
-      if (job.streamed && sent < width) streamUpTo(width);
-      continue;
-    }
-    tail.bytes = rowBytes - b;
-    tail.greys = std::size_t(job.width) - 4 * b;
-    if (odd) {
-      alignas(64) BYTE pad[64] = {};
-      pad[std::size_t(W) / 8 - b] = BYTE(0x80u >> (W % 8));
-      tail.pad = LoadTable(pad);
-      for (int i = 0; i < 2; ++i)
-        tail.fill[i] = _mm512_set1_epi8(char(-int((rows[i][std::size_t(W - 1) / 8] >> (7 - (W - 1) % 8)) & 1u)));
-    } else {
-      tail.pad = _mm512_setzero_si512();
-      tail.fill[0] = tail.fill[1] = _mm512_setzero_si512();
-    }
-    HalvePart<false>(rows[0] + b, rows[1] + b, tail, gather, shift, grey, out(b));
-    if (job.streamed) streamUpTo(width);
+    const auto tail = [&](std::size_t b, BYTE* out) {
+      if (b == rowBytes) return;
+      RowTail part;
+      part.bytes = rowBytes - b;
+      part.greys = std::size_t(job.width) - 4 * b;
+      if (odd) {
+        alignas(64) BYTE pad[64] = {};
+        pad[std::size_t(W) / 8 - b] = BYTE(0x80u >> (W % 8));
+        part.pad = LoadTable(pad);
+        for (int i = 0; i < 2; ++i)
+          part.fill[i] = _mm512_set1_epi8(char(-int((rows[i][std::size_t(W - 1) / 8] >> (7 - (W - 1) % 8)) & 1u)));
+      } else {
+        part.pad = _mm512_setzero_si512();
+        part.fill[0] = part.fill[1] = _mm512_setzero_si512();
+      }
+      HalvePart<false>(rows[0] + b, rows[1] + b, part, gather, shift, grey, out);
+    };
+    FillRow(job, job.pixels + std::size_t(j) * job.stride, vectorBytes, 4, vectors, tail);
   }
 }
 

@@ -59,8 +59,8 @@ void FenceStreamedBytes();
 
 // Fills reduced row `out` of a loop that makes `perByte` pixels of each source
 // byte (8 for f == 1, 4 for f == 2, 2 for f == 4): vectors(from, to, o) writes
-// the pixels of source bytes from … to − 1 (whole vectors, before vectorBytes)
-// at o, and tail(from, o) the rest of the row, the pixels of source bytes from
+// the pixels of source bytes from … to − 1 (whole vectors of at most 64
+// source bytes, before vectorBytes) at o, and tail(from, o) the rest of the row, the pixels of source bytes from
 // `from` on, at o. A streamed job's row is made 4 KiB at a time in a buffer on
 // the stack and streamed, its tail with the last piece; any other row is
 // written in place. Always inlined: built without the vector instructions, it
@@ -75,9 +75,9 @@ template <class Vectors, class Tail>
     return;
   }
   constexpr std::size_t kPieceBytes = 4096;
-  // A tail holds fewer than 16 source bytes' pixels, and one column more.
-  alignas(64) BYTE piece[kPieceBytes + 8 * 16 + 64];
-  const std::size_t step = kPieceBytes / perByte;  // a multiple of 16
+  // A tail holds fewer than 64 source bytes' pixels, and one column more.
+  alignas(64) BYTE piece[kPieceBytes + 8 * 64 + 64];
+  const std::size_t step = kPieceBytes / perByte;  // a multiple of 64
   for (std::size_t from = 0;; from += step) {
     const std::size_t to = std::min(vectorBytes, from + step);
     vectors(from, to, piece);
