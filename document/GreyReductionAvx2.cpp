@@ -4,6 +4,7 @@
 // loop of f == 1. f == 2 and f == 4 stay with SSSE3, whose loops already run
 // close to the speed of memory. Every header is included before the target pragma, so that no
 // inline function of theirs is built for AVX2.
+#include "document/GreyReductionBlockCounts.h"
 #include "document/GreyReductionKernels.h"
 
 #if defined(__x86_64__)
@@ -104,8 +105,8 @@ constexpr Loops kAvx2Loops = {
     nullptr,
     {ReduceBySelection<1, V256>, ReduceBySelection<2, V256>},
     {ReduceByPlanes<3, V256>, nullptr},
-    nullptr,
-    nullptr,
+    ReduceBlockCountsAvx2,
+    ReduceBlockCountsAvx2,
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // (VBMI) and the bit selection of BITALG besides F, BW and VL. Paths without a
 // loop here run the AVX2 ones. Every header is included before the target
 // pragma, so that no inline function of theirs is built for AVX-512.
+#include "document/GreyReductionBlockCounts.h"
 #include "document/GreyReductionKernels.h"
 
 #if defined(__x86_64__)
@@ -236,8 +237,8 @@ constexpr Loops kAvx512Loops = {
     ReduceCountPlanes4Avx512,  // f == 4 is a d = 4 column map whose blocks start on multiples of 4
     {ReduceBySelection512<1>, ReduceBySelection512<2>},
     {ReduceCountPlanes3Avx512, ReduceCountPlanes4Avx512},
-    nullptr,
-    nullptr,
+    ReduceBlockCountsAvx512,
+    ReduceBlockCountsAvx512,
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // code after the target pragma uses SSSE3, so the rest of the program keeps
 // running on any x86-64. Every header is included before the pragma, so that
 // no inline function of theirs is built for SSSE3.
+#include "document/GreyReductionBlockCounts.h"
 #include "document/GreyReductionKernels.h"
 
 #if defined(__x86_64__)
@@ -186,8 +187,8 @@ constexpr Loops kSsse3Loops = {
     ReduceQuarter,
     {ReduceBySelection<1, V128>, ReduceBySelection<2, V128>},
     {ReduceByPlanes<3, V128>, ReduceByPlanes<4, V128>},
-    nullptr,
-    nullptr,
+    ReduceBlockCountsSsse3,
+    ReduceBlockCountsSsse3,
 };
 
 }  // namespace

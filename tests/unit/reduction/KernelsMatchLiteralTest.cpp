@@ -133,7 +133,9 @@ TEST(KernelsMatchLiteral, Avx512RoutesNameTheSetOfEachLoop) {
   const Case cases[] = {
       {1, true, kSpread, "avx2"},     {1, false, kSelect, "avx512"}, {2, false, kSelect, "avx512"},
       {2, true, kPairs, "avx512"},    {3, false, kPlanes, "avx512"}, {3, true, kPlanes, "avx512"},
-      {4, false, kPlanes, "avx512"},  {4, true, kNibbles, "avx512"}, {5, false, kCounts, "portable"},
+      {4, false, kPlanes, "avx512"},  {4, true, kNibbles, "avx512"}, {5, false, kCounts, "avx512"},
+      {255, true, kCounts, "avx512"}, {256, false, Path::kWideBlocks, "avx512"},
+      {4095, true, Path::kWideBlocks, "avx512"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("d = " + std::to_string(c.side) + (c.whole ? ", f == d" : ", f != d"));
