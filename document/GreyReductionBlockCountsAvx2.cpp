@@ -45,6 +45,38 @@ struct V256 {
     sum = _mm256_xor_si256(a, b);
     carry = _mm256_and_si256(a, b);
   }
+  // For the blocks of up to 13 columns.
+  static constexpr std::size_t kWindows = 2;
+  template <class Group>
+  static T Tables(const Group* const* t, const BYTE (Group::*table)[16]) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(t[1]->*table),
+                               reinterpret_cast<const __m128i*>(t[0]->*table));
+  }
+  static T Table16(const BYTE* p) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  static T Window(const BYTE* plane, const std::size_t* bases) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(plane + bases[1]),
+                               reinterpret_cast<const __m128i*>(plane + bases[0]));
+  }
+  static T Bytes(char c) { return _mm256_set1_epi8(c); }
+  static T Words(short w) { return _mm256_set1_epi16(w); }
+  static T Shuffle(T v, T index) { return _mm256_shuffle_epi8(v, index); }
+  static T And(T a, T b) { return _mm256_and_si256(a, b); }
+  static T Or(T a, T b) { return _mm256_or_si256(a, b); }
+  static T AddBytes(T a, T b) { return _mm256_add_epi8(a, b); }
+  static T AddWords(T a, T b) { return _mm256_add_epi16(a, b); }
+  static T SubWords(T a, T b) { return _mm256_sub_epi16(a, b); }
+  static T ShiftWordsRight4(T v) { return _mm256_srli_epi16(v, 4); }
+  static T ShiftWordsRight(T v, int n) { return _mm256_srl_epi16(v, _mm_cvtsi32_si128(n)); }
+  static T SumBytePairs(T v, T ones) { return _mm256_maddubs_epi16(v, ones); }
+  static T MultiplyWords(T a, T b) { return _mm256_mullo_epi16(a, b); }
+  static T MultiplyHighWords(T a, T b) { return _mm256_mulhi_epu16(a, b); }
+  static T PackWords(T v) { return _mm256_packus_epi16(v, v); }
+  // The low 8 bytes of each window, one after the other.
+  static void StoreLow8(BYTE* p, T v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(_mm256_permute4x64_epi64(v, 0x08)));
+  }
 };
 
 }  // namespace
@@ -55,9 +87,17 @@ struct V256 {
 namespace grey_reduction {
 namespace {
 
-void ReduceBlockCountsWithPopcount(const Job& job) {
-  WordBlocks blocks(job);
+template <class Blocks>
+void ReduceWith(const Job& job) {
+  Blocks blocks(job);
   ReduceByBlockCounts<V256>(job, blocks);
+}
+
+void ReduceBlockCountsWithPopcount(const Job& job) {
+  if (job.side <= kShuffledSide)
+    ReduceWith<ShuffledBlocks<V256>>(job);
+  else
+    ReduceWith<WordBlocks>(job);
 }
 
 }  // namespace

@@ -45,6 +45,29 @@ struct V128 {
     sum = _mm_xor_si128(a, b);
     carry = _mm_and_si128(a, b);
   }
+  // For the blocks of up to 13 columns.
+  static constexpr std::size_t kWindows = 1;
+  template <class Group>
+  static T Tables(const Group* const* t, const BYTE (Group::*table)[16]) {
+    return _mm_load_si128(reinterpret_cast<const T*>(t[0]->*table));
+  }
+  static T Table16(const BYTE* p) { return _mm_load_si128(reinterpret_cast<const T*>(p)); }
+  static T Window(const BYTE* plane, const std::size_t* bases) { return Load(plane + bases[0]); }
+  static T Bytes(char c) { return _mm_set1_epi8(c); }
+  static T Words(short w) { return _mm_set1_epi16(w); }
+  static T Shuffle(T v, T index) { return _mm_shuffle_epi8(v, index); }
+  static T And(T a, T b) { return _mm_and_si128(a, b); }
+  static T Or(T a, T b) { return _mm_or_si128(a, b); }
+  static T AddBytes(T a, T b) { return _mm_add_epi8(a, b); }
+  static T AddWords(T a, T b) { return _mm_add_epi16(a, b); }
+  static T SubWords(T a, T b) { return _mm_sub_epi16(a, b); }
+  static T ShiftWordsRight4(T v) { return _mm_srli_epi16(v, 4); }
+  static T ShiftWordsRight(T v, int n) { return _mm_srl_epi16(v, _mm_cvtsi32_si128(n)); }
+  static T SumBytePairs(T v, T ones) { return _mm_maddubs_epi16(v, ones); }
+  static T MultiplyWords(T a, T b) { return _mm_mullo_epi16(a, b); }
+  static T MultiplyHighWords(T a, T b) { return _mm_mulhi_epu16(a, b); }
+  static T PackWords(T v) { return _mm_packus_epi16(v, v); }
+  static void StoreLow8(BYTE* p, T v) { _mm_storel_epi64(reinterpret_cast<T*>(p), v); }
 };
 
 }  // namespace
@@ -55,9 +78,17 @@ struct V128 {
 namespace grey_reduction {
 namespace {
 
-void ReduceBlockCountsWithPopcount(const Job& job) {
-  WordBlocks blocks(job);
+template <class Blocks>
+void ReduceWith(const Job& job) {
+  Blocks blocks(job);
   ReduceByBlockCounts<V128>(job, blocks);
+}
+
+void ReduceBlockCountsWithPopcount(const Job& job) {
+  if (job.side <= kShuffledSide)
+    ReduceWith<ShuffledBlocks<V128>>(job);
+  else
+    ReduceWith<WordBlocks>(job);
 }
 
 }  // namespace
