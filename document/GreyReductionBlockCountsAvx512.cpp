@@ -90,6 +90,7 @@ class LaneBlocks {
 
   void Prepare(const std::int64_t* origin, LONG columns, int d) {
     groups_ = (columns + kLanes - 1) / kLanes;
+    oneVector_ = true;
     for (LONG g = 0; g < groups_; ++g) {
       Group& t = groups_of_[g];
       std::memset(&t, 0, sizeof t);
@@ -99,6 +100,7 @@ class LaneBlocks {
         const int from = int(x & 7);
         const int at = int((x >> 3) - t.base);
         assert(at + 2 * L <= 128);
+        oneVector_ = oneVector_ && at + 2 * L <= 64;
         for (int e = 0; e < L; ++e) {
           t.first[L * lane + e] = BYTE(at + e);
           t.second[L * lane + e] = BYTE(at + L + e);
@@ -110,21 +112,10 @@ class LaneBlocks {
   }
 
   void Count(const CountPlanes& planes, int count, LONG columns, BYTE* out) const {
-    for (LONG g = 0; g < groups_; ++g) {
-      const Group& t = groups_of_[g];
-      const __m512i first = _mm512_load_si512(t.first), second = _mm512_load_si512(t.second);
-      const __m512i firstMask = _mm512_load_si512(t.firstMask), secondMask = _mm512_load_si512(t.secondMask);
-      __m512i n = _mm512_setzero_si512();
-      for (int q = count - 1; q >= 0; --q) {
-        const BYTE* plane = planes.value[q] + t.base;
-        const __m512i low = _mm512_loadu_si512(plane), high = _mm512_loadu_si512(plane + 64);
-        const __m512i a = _mm512_and_si512(_mm512_permutex2var_epi8(low, first, high), firstMask);
-        const __m512i b = _mm512_permutex2var_epi8(low, second, high);
-        const __m512i bits = _mm512_ternarylogic_epi64(a, b, secondMask, 0xF8);  // a | (b & mask)
-        n = Add(Add(n, n), Popcount(bits));
-      }
-      StoreGreys(n, out + g * kLanes, std::size_t(std::min<LONG>(kLanes, columns - g * kLanes)));
-    }
+    if (oneVector_)
+      CountIn<true>(planes, count, columns, out);
+    else
+      CountIn<false>(planes, count, columns, out);
   }
 
  private:
@@ -135,6 +126,35 @@ class LaneBlocks {
     alignas(64) BYTE secondMask[64];
     std::uint32_t base;  // the plane byte index 0 stands for
   };
+
+  // kOneVector: every group's bytes lie in the 64 from its base, so one load
+  // and VPERMB serve.
+  template <bool kOneVector>
+  void CountIn(const CountPlanes& planes, int count, LONG columns, BYTE* out) const {
+    for (LONG g = 0; g < groups_; ++g) {
+      const Group& t = groups_of_[g];
+      const __m512i first = _mm512_load_si512(t.first), second = _mm512_load_si512(t.second);
+      const __m512i firstMask = _mm512_load_si512(t.firstMask), secondMask = _mm512_load_si512(t.secondMask);
+      auto setBits = [&](int q) {
+        const BYTE* plane = planes.value[q] + t.base;
+        __m512i a, b;
+        if constexpr (kOneVector) {
+          const __m512i bytes = _mm512_loadu_si512(plane);
+          a = _mm512_permutexvar_epi8(first, bytes);
+          b = _mm512_permutexvar_epi8(second, bytes);
+        } else {
+          const __m512i low = _mm512_loadu_si512(plane), high = _mm512_loadu_si512(plane + 64);
+          a = _mm512_permutex2var_epi8(low, first, high);
+          b = _mm512_permutex2var_epi8(low, second, high);
+        }
+        // (a & firstMask) | (b & secondMask)
+        return Popcount(_mm512_ternarylogic_epi64(_mm512_and_si512(a, firstMask), b, secondMask, 0xF8));
+      };
+      __m512i n = setBits(count - 1);
+      for (int q = count - 2; q >= 0; --q) n = Add(Add(n, n), setBits(q));
+      StoreGreys(n, out + g * kLanes, std::size_t(std::min<LONG>(kLanes, columns - g * kLanes)));
+    }
+  }
 
   static __m512i Add(__m512i a, __m512i b) {
     if constexpr (L == 1) return _mm512_add_epi8(a, b);
@@ -182,6 +202,7 @@ class LaneBlocks {
   int half_;
   __m512i greyLow_, greyHigh_;  // L = 1: the greys of counts 0 … 127
   LONG groups_ = 0;
+  bool oneVector_ = true;
   Group groups_of_[kStripBlocks / kLanes];
 };
 
