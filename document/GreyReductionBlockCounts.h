@@ -17,6 +17,11 @@ namespace grey_reduction {
 // the portable loop of wide blocks (below 0.025 %).
 constexpr std::int64_t kWidestPlaneSide = 4095;
 
+// The portable loop of the job's side, for the jobs the loops below leave.
+inline void ReduceWithPortableLoops(const Job& job) {
+  (job.side > 255 ? PortableLoops().wideBlocks : PortableLoops().columnCounts)(job);
+}
+
 #if defined(__x86_64__)
 // Any d from 5 on; the SSSE3 and AVX2 loops count with POPCNT and leave the
 // job to the portable loops on a CPU without it.

@@ -87,18 +87,7 @@ struct V256 {
 namespace grey_reduction {
 namespace {
 
-template <class Blocks>
-void ReduceWith(const Job& job) {
-  Blocks blocks(job);
-  ReduceByBlockCounts<V256>(job, blocks);
-}
-
-void ReduceBlockCountsWithPopcount(const Job& job) {
-  if (job.side <= kShuffledSide)
-    ReduceWith<ShuffledBlocks<V256>>(job);
-  else
-    ReduceWith<WordBlocks>(job);
-}
+void ReduceBlockCountsWithPopcount(const Job& job) { ReduceByShuffledOrWordBlocks<V256>(job); }
 
 }  // namespace
 }  // namespace grey_reduction
@@ -113,11 +102,10 @@ namespace grey_reduction {
 
 void ReduceBlockCountsAvx2(const Job& job) {
   static const bool popcount = __builtin_cpu_supports("popcnt");
-  if (job.side > kWidestPlaneSide || !popcount) {
-    (job.side > 255 ? PortableLoops().wideBlocks : PortableLoops().columnCounts)(job);
-    return;
-  }
-  ReduceBlockCountsWithPopcount(job);
+  if (job.side > kWidestPlaneSide || !popcount)
+    ReduceWithPortableLoops(job);
+  else
+    ReduceBlockCountsWithPopcount(job);
 }
 
 }  // namespace grey_reduction

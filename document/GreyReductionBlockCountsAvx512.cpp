@@ -206,24 +206,18 @@ class LaneBlocks {
   Group groups_of_[kStripBlocks / kLanes];
 };
 
-template <class Blocks>
-void ReduceWith(const Job& job) {
-  Blocks blocks(job);
-  ReduceByBlockCounts<V512>(job, blocks);
-}
-
 void ReduceBlockCounts(const Job& job) {
   const std::int64_t d = job.side;
   if (d <= 8)
-    ReduceWith<LaneBlocks<1>>(job);
+    ReduceCountedBy<V512, LaneBlocks<1>>(job);
   else if (d <= 16)
-    ReduceWith<LaneBlocks<2>>(job);
+    ReduceCountedBy<V512, LaneBlocks<2>>(job);
   else if (d <= 32)
-    ReduceWith<LaneBlocks<4>>(job);
+    ReduceCountedBy<V512, LaneBlocks<4>>(job);
   else if (d <= 64)
-    ReduceWith<LaneBlocks<8>>(job);
+    ReduceCountedBy<V512, LaneBlocks<8>>(job);
   else
-    ReduceWith<WordBlocks>(job);
+    ReduceCountedBy<V512, WordBlocks>(job);
 }
 
 }  // namespace
@@ -238,11 +232,10 @@ void ReduceBlockCounts(const Job& job) {
 namespace grey_reduction {
 
 void ReduceBlockCountsAvx512(const Job& job) {
-  if (job.side > kWidestPlaneSide) {
-    PortableLoops().wideBlocks(job);
-    return;
-  }
-  ReduceBlockCounts(job);
+  if (job.side > kWidestPlaneSide)
+    ReduceWithPortableLoops(job);
+  else
+    ReduceBlockCounts(job);
 }
 
 }  // namespace grey_reduction

@@ -78,18 +78,7 @@ struct V128 {
 namespace grey_reduction {
 namespace {
 
-template <class Blocks>
-void ReduceWith(const Job& job) {
-  Blocks blocks(job);
-  ReduceByBlockCounts<V128>(job, blocks);
-}
-
-void ReduceBlockCountsWithPopcount(const Job& job) {
-  if (job.side <= kShuffledSide)
-    ReduceWith<ShuffledBlocks<V128>>(job);
-  else
-    ReduceWith<WordBlocks>(job);
-}
+void ReduceBlockCountsWithPopcount(const Job& job) { ReduceByShuffledOrWordBlocks<V128>(job); }
 
 }  // namespace
 }  // namespace grey_reduction
@@ -104,11 +93,10 @@ namespace grey_reduction {
 
 void ReduceBlockCountsSsse3(const Job& job) {
   static const bool popcount = __builtin_cpu_supports("popcnt");
-  if (job.side > kWidestPlaneSide || !popcount) {
-    (job.side > 255 ? PortableLoops().wideBlocks : PortableLoops().columnCounts)(job);
-    return;
-  }
-  ReduceBlockCountsWithPopcount(job);
+  if (job.side > kWidestPlaneSide || !popcount)
+    ReduceWithPortableLoops(job);
+  else
+    ReduceBlockCountsWithPopcount(job);
 }
 
 }  // namespace grey_reduction
