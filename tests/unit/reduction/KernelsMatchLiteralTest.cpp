@@ -165,6 +165,18 @@ TEST(KernelsMatchLiteral, Avx512RoutesNameTheSetOfEachLoop) {
   }
 }
 
+#if defined(__x86_64__)
+// The count-plane loops of the block sides from 5 on are each set's own.
+TEST(KernelsMatchLiteral, EveryVectorSetCountsWideBlocksWithItsOwnLoop) {
+  for (KernelSet set : {KernelSet::kSsse3, KernelSet::kAvx2, KernelSet::kAvx512})
+    for (std::int64_t side : {5, 13, 14, 64, 65, 255, 256, 4095}) {
+      SCOPED_TRACE(std::string(grey_reduction::KernelSetName(set)) + ", d = " + std::to_string(side));
+      EXPECT_STREQ(grey_reduction::KernelSetName(grey_reduction::ChooseRoute(side, false, set).loopSet),
+                   grey_reduction::KernelSetName(set));
+    }
+}
+#endif
+
 // Rows that end in the last byte of 64 (just below 512 or 1024 pixels), and
 // rows whose last block reads past the last column into the next 512 pixels:
 // loops that load a row in 64-byte chunks must neither count nor store what
