@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
 #include "framework/core/App.h"
 #include "framework/core/ComboBox.h"
