@@ -259,6 +259,18 @@ void ViewerDriver::ClickIntoView() {
   if (g) ClickAt(g->x + g->width / 2, g->y + g->height / 2);
 }
 
+bool ViewerDriver::OpenThroughDialog(const std::string& path, std::string* why, std::chrono::milliseconds limit) {
+  ClickIntoView();
+  Keys({"ctrl+o"});
+  if (WaitForWindow("^Open", limit).empty()) {
+    *why = "Ctrl+O shows no Open dialog";
+    return false;
+  }
+  Type(path);
+  Keys({"Return"});
+  return true;
+}
+
 void ViewerDriver::ClickAt(int x, int y) {
   session_.Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }

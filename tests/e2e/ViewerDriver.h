@@ -70,6 +70,11 @@ class ViewerDriver {
   // the keyboard and takes that entry with Return. The focus stays in the box.
   bool ChooseFromZoomList(int steps, std::string* why);
   void ClickIntoView();
+  // File Open as a person makes it: a click into the view, Ctrl+O, the path
+  // typed into the dialog's file name field, then Return. False with a reason
+  // when no Open dialog shows within `limit`.
+  bool OpenThroughDialog(const std::string& path, std::string* why,
+                         std::chrono::milliseconds limit = std::chrono::seconds(10));
   void Keys(const std::vector<std::string>& keys);
   void Type(const std::string& text);
   void ClickAt(int x, int y);

@@ -18,6 +18,7 @@
 #include "framework/core/RecentFileList.h"
 #include "framework/qt/QtTesting.h"
 
+using namespace running_viewer;
 using namespace shell_test;
 
 namespace {

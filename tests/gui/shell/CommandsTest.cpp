@@ -22,6 +22,7 @@
 #include "framework/core/Native.h"
 #include "framework/qt/QtTesting.h"
 
+using namespace running_viewer;
 using namespace shell_test;
 
 namespace {

@@ -12,6 +12,7 @@
 #include "framework/core/Resources.h"
 #include "framework/core/ResourceTypes.h"
 
+using namespace running_viewer;
 using namespace shell_test;
 
 namespace {

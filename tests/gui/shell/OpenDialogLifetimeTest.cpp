@@ -10,6 +10,7 @@
 
 #include "ShellTest.h"
 
+using namespace running_viewer;
 using namespace shell_test;
 
 namespace {

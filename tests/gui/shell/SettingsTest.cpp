@@ -10,6 +10,7 @@
 #include "framework/core/Native.h"
 #include "framework/core/RecentFileList.h"
 
+using namespace running_viewer;
 using namespace shell_test;
 
 namespace {

@@ -20,6 +20,7 @@
 #include "framework/core/RecentFileList.h"
 #include "framework/core/Testing.h"
 
+using namespace running_viewer;
 using namespace shell_test;
 
 namespace {
