@@ -200,10 +200,7 @@ void ZoomAfterPause(benchmark::State& state, const std::string& page, const std:
 
 int main(int argc, char** argv) {
   PageViewer viewer;
-  if (!viewer.Start(argc, argv)) {
-    std::fprintf(stderr, "the viewer did not start\n");
-    return 2;
-  }
+  if (!viewer.Start(argc, argv)) return 2;
   Viewer& v = TheViewer();
   v.view = viewer.View();
   v.box = viewer.Box();

@@ -156,10 +156,7 @@ void ViewPaint(benchmark::State& state, QWidget* view, const std::function<bool(
 
 int main(int argc, char** argv) {
   PageViewer viewer;
-  if (!viewer.Start(argc, argv)) {
-    std::fprintf(stderr, "the viewer did not start\n");
-    return 2;
-  }
+  if (!viewer.Start(argc, argv)) return 2;
   QWidget* view = viewer.View();
   const std::string page = viewer.Page();
   const std::string platform = PlatformName();

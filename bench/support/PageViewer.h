@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -126,11 +127,27 @@ class PageViewer {
   PageViewer() = default;
   PageViewer(const PageViewer&) = delete;
   PageViewer& operator=(const PageViewer&) = delete;
+  ~PageViewer() {
+    running_viewer::StopApp();
+    framework_testing::ResetSeams();
+    if (m_qtStarted) ShutDownQtBackend();
+  }
 
   // Writes the page, starts Qt and the program with the page open, and hands
-  // the rest of the command line to the benchmark library. False when the
-  // program did not start.
+  // the rest of the command line to the benchmark library. False, said on
+  // standard error, when the program did not start.
   bool Start(int& argc, char** argv) {
+    if (StartProgram(argc, argv)) return true;
+    std::fprintf(stderr, "the viewer did not start\n");
+    return false;
+  }
+
+  QWidget* View() const { return m_view; }
+  QComboBox* Box() const { return m_box; }
+  const std::string& Page() const { return m_page; }
+
+ private:
+  bool StartProgram(int& argc, char** argv) {
     if (!m_desktop.Ready()) return false;
     m_page = m_desktop.ConfigFolder() + "/page600.bmp";
     {
@@ -155,17 +172,6 @@ class PageViewer {
     return true;
   }
 
-  ~PageViewer() {
-    running_viewer::StopApp();
-    framework_testing::ResetSeams();
-    if (m_qtStarted) ShutDownQtBackend();
-  }
-
-  QWidget* View() const { return m_view; }
-  QComboBox* Box() const { return m_box; }
-  const std::string& Page() const { return m_page; }
-
- private:
   running_viewer::PrivateDesktop m_desktop{"vistrel-bench"};
   bool m_qtStarted = false;
   std::string m_page;

@@ -259,6 +259,16 @@ void ViewerDriver::ClickIntoView() {
   if (g) ClickAt(g->x + g->width / 2, g->y + g->height / 2);
 }
 
+bool ViewerDriver::FillScreen(const std::string& id, std::chrono::milliseconds limit) const {
+  session_.Xdotool({"windowsize", id, std::to_string(session_.width()), std::to_string(session_.height())});
+  return PollUntil(
+      [&] {
+        const std::optional<WindowGeometry> g = Geometry(id);
+        return g && g->width == session_.width() && g->height == session_.height();
+      },
+      limit);
+}
+
 bool ViewerDriver::OpenThroughDialog(const std::string& path, std::string* why, std::chrono::milliseconds limit) {
   ClickIntoView();
   Keys({"ctrl+o"});

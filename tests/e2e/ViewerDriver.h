@@ -41,6 +41,9 @@ class ViewerDriver {
   std::optional<WindowGeometry> Geometry(const std::string& id) const;
   // The main window ("<document> - Vistrel"), waiting for it first.
   std::string MainWindow(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Makes the window as large as the screen (with no window manager it sits
+  // at (0, 0), so it covers it) and waits until the server reports that size.
+  bool FillScreen(const std::string& id, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   // Every visible window on the server, the program's menus and pop-ups among them.
   std::vector<std::string> AllVisibleWindows() const;
 
