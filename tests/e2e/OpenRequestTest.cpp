@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "e2e/ViewerFixture.h"
 
@@ -162,4 +163,75 @@ TEST_F(ViewerOnXvfb, TwoStartsAtTheSameMomentShowBothFilesInOneWindow) {
   SleepFor(milliseconds(300));
   EXPECT_TRUE(running.process().Running());
   EXPECT_EQ(MainWindowsOnTheDisplay(session()).size(), 1u);
+}
+
+namespace {
+
+// The recent-file entries the settings hold now, newest first.
+std::vector<std::string> RecentFilesInTheSettings(const XSession& session) {
+  std::ifstream in(session.scratch() / "config" / "Local AppWizard-Generated Applications" / "Vistrel.conf");
+  std::vector<std::string> files;
+  for (std::string line; std::getline(in, line);) {
+    for (int i = 1; i <= 4; ++i) {
+      const std::string key = "File" + std::to_string(i) + "=";
+      if (line.rfind(key, 0) == 0) {
+        if (files.size() < std::size_t(i)) files.resize(std::size_t(i));
+        files[std::size_t(i - 1)] = line.substr(key.size());
+      }
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
+TEST_F(ViewerOnXvfb, AFileHandedOverDuringFileOpenShowsTheDialogAtOnceAndTheUsersPickComesLast) {
+  const std::string first = WriteScratchFile("before.bmp", PatternFile());
+  const std::string handed = WriteScratchFile("handed-during-open.bmp", PatternFile());
+  const std::string picked = WriteScratchFile("picked.bmp", SamplePageFile());
+
+  ViewerDriver viewer(session(), {first});
+  const std::string main = viewer.MainWindow();
+  ASSERT_FALSE(main.empty()) << viewer.Output();
+  viewer.ClickIntoView();
+  viewer.Keys({"ctrl+o"});
+  const std::string dialog = viewer.WaitForWindow("^Open", seconds(10));
+  ASSERT_FALSE(dialog.empty()) << "Ctrl+O shows no Open dialog";
+
+  // Another window over both, with the focus.
+  ViewerDriver other(session(), {});
+  const std::string otherMain = other.WaitForWindow("^Untitled - Vistrel$", seconds(20));
+  ASSERT_FALSE(otherMain.empty()) << other.Output();
+  const std::optional<WindowGeometry> og = other.Geometry(otherMain);
+  ASSERT_TRUE(og);
+  other.ClickAt(og->x + og->width / 2, og->y + og->height / 2);
+  ASSERT_TRUE(PollUntil([&] { return session().Xdotool({"getwindowfocus"}) == otherMain + "\n"; }, seconds(5)));
+  ASSERT_GT(StackingPlace(session(), otherMain), StackingPlace(session(), dialog));
+
+  ViewerDriver second(session(), {handed});
+  const std::optional<int> status = second.process().WaitFor(seconds(20));
+  ASSERT_TRUE(status) << "the second start goes on running";
+  EXPECT_EQ(*status, 0) << second.Output();
+  // The dialog comes to the front with its window while it is still open, so
+  // the user sees where the file went.
+  EXPECT_TRUE(PollUntil([&] { return StackingPlace(session(), dialog) > StackingPlace(session(), otherMain); },
+                        seconds(10)))
+      << "the Open dialog stayed behind the other window";
+  EXPECT_TRUE(PollUntil([&] { return StackingPlace(session(), main) > StackingPlace(session(), otherMain); },
+                        seconds(10)))
+      << "the running window stayed behind the other window";
+  ASSERT_TRUE(PollUntil([&] { return session().Xdotool({"getwindowfocus"}) == dialog + "\n"; }, seconds(10)))
+      << "the Open dialog did not take the focus";
+
+  // The user's pick: the window ends on it, and the handed file was opened
+  // before it (the recent files, newest first).
+  viewer.Type(picked);
+  viewer.Keys({"Return"});
+  ASSERT_TRUE(viewer.WaitForNoWindow("^Open", seconds(10)));
+  EXPECT_FALSE(viewer.WaitForWindow("^picked.bmp - Vistrel$", seconds(10)).empty());
+  const std::vector<std::string> expected = {picked, handed, first};
+  EXPECT_TRUE(PollUntil([&] { return RecentFilesInTheSettings(session()) == expected; }, seconds(10)))
+      << "recent files: " << ::testing::PrintToString(RecentFilesInTheSettings(session()));
+  EXPECT_EQ(viewer.WindowTitle(main), "picked.bmp - Vistrel") << "the handed file was opened after the user's pick";
+  EXPECT_VIEW_SHOWS(viewer, MonochromeBmp(SamplePageFile()).AsOpened(), "the user's pick");
 }

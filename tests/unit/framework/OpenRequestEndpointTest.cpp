@@ -14,7 +14,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,7 +207,36 @@ TEST_F(OpenRequestEndpointPlain, StartsBeyondTheBoundAreClosedAtOnceAndQuietOnes
   }
 }
 
-TEST_F(OpenRequestEndpointPlain, AStartDecidesWithinFiveSecondsWhateverItMeets) {
+// The wait of a start as the README and the manual page give it: "about A
+// seconds at most, never more than B"; {0, 0} where a text does not say so.
+struct DocumentedWait {
+  int about = 0;
+  int most = 0;
+};
+
+DocumentedWait WaitAsDocumentedIn(const char* file) {
+  std::ifstream in(std::string(VISTREL_SOURCE_DIR) + "/" + file);
+  std::stringstream text;
+  text << in.rdbuf();
+  // Lines joined, so that a sentence broken over lines reads as one.
+  const std::string joined = std::regex_replace(text.str(), std::regex("\\s+"), " ");
+  std::smatch m;
+  if (!std::regex_search(joined, m, std::regex("waits about ([0-9]+) seconds at most, never more than ([0-9]+)")))
+    return {};
+  return {std::stoi(m[1]), std::stoi(m[2])};
+}
+
+TEST(OpenRequestEndpointDocs, TheReadmeAndTheManualGiveTheWaitOfTheCode) {
+  for (const char* file : {"README.md", "packaging/vistrel.1"}) {
+    const DocumentedWait wait = WaitAsDocumentedIn(file);
+    EXPECT_EQ(wait.about * 1000, OpenRequestTimeouts{}.decideMs) << file;
+    EXPECT_GT(wait.most, wait.about) << file;
+  }
+}
+
+TEST_F(OpenRequestEndpointPlain, AStartDecidesWithinTheTimeTheManualGivesWhateverItMeets) {
+  const double promised = WaitAsDocumentedIn("packaging/vistrel.1").most;
+  ASSERT_GT(promised, 0) << "the manual gives no wait";
   // What a start may meet, made in the folder.
   const auto heldLock = [this](std::function<void()>& release) {
     auto* lock = new StartLock(SocketPath() + ".lock");
@@ -246,8 +278,7 @@ TEST_F(OpenRequestEndpointPlain, AStartDecidesWithinFiveSecondsWhateverItMeets) 
     }
     const double seconds = std::chrono::duration<double>(SteadyClock::now() - before).count();
     EXPECT_EQ(start, c.expected) << c.what;
-    // The manual promises a window or a hand-over within about 5 s.
-    EXPECT_LT(seconds, 5.0) << c.what;
+    EXPECT_LT(seconds, promised) << c.what;
     release();
     ::unlink(SocketPath().c_str());
   }
