@@ -224,13 +224,19 @@ TEST_F(ViewerOnXvfb, AFileHandedOverDuringFileOpenShowsTheDialogAtOnceAndTheUser
       << "the Open dialog did not take the focus";
 
   // The user's pick: the window ends on it, and the handed file was opened
-  // before it (the recent files, newest first).
+  // before it (the recent files, newest first; older ones may come from
+  // earlier tests in the same session).
   viewer.Type(picked);
   viewer.Keys({"Return"});
   ASSERT_TRUE(viewer.WaitForNoWindow("^Open", seconds(10)));
   EXPECT_FALSE(viewer.WaitForWindow("^picked.bmp - Vistrel$", seconds(10)).empty());
   const std::vector<std::string> expected = {picked, handed, first};
-  EXPECT_TRUE(PollUntil([&] { return RecentFilesInTheSettings(session()) == expected; }, seconds(10)))
+  const auto newest = [&] {
+    std::vector<std::string> files = RecentFilesInTheSettings(session());
+    files.resize(std::min(files.size(), expected.size()));
+    return files;
+  };
+  EXPECT_TRUE(PollUntil([&] { return newest() == expected; }, seconds(10)))
       << "recent files: " << ::testing::PrintToString(RecentFilesInTheSettings(session()));
   EXPECT_EQ(viewer.WindowTitle(main), "picked.bmp - Vistrel") << "the handed file was opened after the user's pick";
   EXPECT_VIEW_SHOWS(viewer, MonochromeBmp(SamplePageFile()).AsOpened(), "the user's pick");
