@@ -45,6 +45,7 @@ class LocalOpenRequestEndpoint {
 
   // After a Serving start: the requests of later starts. NULL otherwise.
   OpenRequestServer* Server() { return m_server.get(); }
+  const OpenRequestServer* Server() const { return m_server.get(); }
 
  private:
   enum class HandOver { Taken, NoAnswer, Closed };

@@ -174,7 +174,7 @@ void OpenRequestWatcher::OpenWaiting() {
 }
 
 std::size_t OpenRequestWatcher::RequestsNotTaken() const {
-  OpenRequestServer* server = const_cast<LocalOpenRequestEndpoint&>(m_endpoint).Server();
+  const OpenRequestServer* server = m_endpoint.Server();
   return server ? server->WaitingRequests() : 0;
 }
 

@@ -50,6 +50,19 @@ int StackingPlace(const XSession& session, const std::string& decimalId) {
   return int(std::count(tree.begin() + std::ptrdiff_t(at), tree.end(), '\n'));
 }
 
+// Waits for the window of a start without a file and clicks it, so that it
+// lies over the others with the focus; empty when it did not come or took no
+// focus.
+std::string FocusedUntitledWindow(const XSession& session, ViewerDriver& other) {
+  const std::string id = other.WaitForWindow("^Untitled - Vistrel$", seconds(20));
+  if (id.empty()) return id;
+  const std::optional<WindowGeometry> g = other.Geometry(id);
+  if (!g) return {};
+  other.ClickAt(g->x + g->width / 2, g->y + g->height / 2);
+  if (!PollUntil([&] { return session.Xdotool({"getwindowfocus"}) == id + "\n"; }, seconds(5))) return {};
+  return id;
+}
+
 }  // namespace
 
 TEST_F(ViewerOnXvfb, ASecondStartHandsItsFileToTheRunningWindow) {
@@ -69,12 +82,8 @@ TEST_F(ViewerOnXvfb, ASecondStartHandsItsFileToTheRunningWindow) {
   // Without a file a start opens a window of its own, as always; it lies over
   // the first and takes the focus.
   ViewerDriver other(session(), {});
-  const std::string otherMain = other.WaitForWindow("^Untitled - Vistrel$", seconds(20));
+  const std::string otherMain = FocusedUntitledWindow(session(), other);
   ASSERT_FALSE(otherMain.empty()) << other.Output();
-  const std::optional<WindowGeometry> og = other.Geometry(otherMain);
-  ASSERT_TRUE(og);
-  other.ClickAt(og->x + og->width / 2, og->y + og->height / 2);
-  ASSERT_TRUE(PollUntil([&] { return session().Xdotool({"getwindowfocus"}) == otherMain + "\n"; }, seconds(5)));
   ASSERT_GT(StackingPlace(session(), otherMain), StackingPlace(session(), main));
 
   ViewerDriver second(session(), {handedName}, session().scratch().string());
@@ -200,12 +209,8 @@ TEST_F(ViewerOnXvfb, AFileHandedOverDuringFileOpenShowsTheDialogAtOnceAndTheUser
 
   // Another window over both, with the focus.
   ViewerDriver other(session(), {});
-  const std::string otherMain = other.WaitForWindow("^Untitled - Vistrel$", seconds(20));
+  const std::string otherMain = FocusedUntitledWindow(session(), other);
   ASSERT_FALSE(otherMain.empty()) << other.Output();
-  const std::optional<WindowGeometry> og = other.Geometry(otherMain);
-  ASSERT_TRUE(og);
-  other.ClickAt(og->x + og->width / 2, og->y + og->height / 2);
-  ASSERT_TRUE(PollUntil([&] { return session().Xdotool({"getwindowfocus"}) == otherMain + "\n"; }, seconds(5)));
   ASSERT_GT(StackingPlace(session(), otherMain), StackingPlace(session(), dialog));
 
   ViewerDriver second(session(), {handed});

@@ -38,23 +38,18 @@ using Start = OpenRequestEndpoint::Start;
 
 constexpr char kName[] = "open-test";
 
-// For starts that are to be answered: long enough for any loaded machine.
-OpenRequestTimeouts GenerousTimeouts() {
+OpenRequestTimeouts Timeouts(int decideMs, int connectMs, int answerMs) {
   OpenRequestTimeouts t;
-  t.decideMs = 60000;
-  t.connectMs = 30000;
-  t.answerMs = 60000;
+  t.decideMs = decideMs;
+  t.connectMs = connectMs;
+  t.answerMs = answerMs;
   return t;
 }
 
+// For starts that are to be answered: long enough for any loaded machine.
+OpenRequestTimeouts GenerousTimeouts() { return Timeouts(60000, 30000, 60000); }
 // For starts that are to get no answer: short, so that the test stays quick.
-OpenRequestTimeouts QuickTimeouts() {
-  OpenRequestTimeouts t;
-  t.decideMs = 1500;
-  t.connectMs = 1000;
-  t.answerMs = 1500;
-  return t;
-}
+OpenRequestTimeouts QuickTimeouts() { return Timeouts(1500, 1000, 1500); }
 
 class OpenRequestEndpointTest : public FrameTest {
  protected:
