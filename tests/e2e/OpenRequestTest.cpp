@@ -3,6 +3,7 @@
 // will not) and comes to the front, and the new start ends with status 0,
 // also after the running window was killed and when two start together.
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <fstream>
 
 #include "e2e/ViewerFixture.h"
+#include "framework/core/LocalOpenRequestEndpoint.h"
+#include "framework/core/StartLock.h"
 
 namespace {
 
@@ -245,4 +248,24 @@ TEST_F(ViewerOnXvfb, AFileHandedOverDuringFileOpenShowsTheDialogAtOnceAndTheUser
       << "recent files: " << ::testing::PrintToString(RecentFilesInTheSettings(session()));
   EXPECT_EQ(viewer.WindowTitle(main), "picked.bmp - Vistrel") << "the handed file was opened after the user's pick";
   EXPECT_VIEW_SHOWS(viewer, MonochromeBmp(SamplePageFile()).AsOpened(), "the user's pick");
+}
+
+TEST_F(ViewerOnXvfb, AStartBehindAStoppedStartOpensItsOwnWindowInTime) {
+  const std::string file = WriteScratchFile("behind-a-stopped-start.bmp", PatternFile());
+  // This test holds the start lock, as a start stopped (SIGSTOP) while it
+  // decides would.
+  const std::string folder = (session().scratch() / "runtime" / "vistrel").string();
+  ASSERT_TRUE(UsablePrivateFolder(folder));
+  StartLock held(folder + "/" + OpenRequestEndpointName(unsigned(::geteuid()), "xcb", session().display()) + ".lock");
+  ASSERT_TRUE(held.Lock(SteadyClock::now() + seconds(10)));
+
+  const auto before = SteadyClock::now();
+  ViewerDriver viewer(session(), {file});
+  EXPECT_FALSE(viewer.WaitForWindow("^behind-a-stopped-start.bmp - Vistrel$", seconds(60)).empty())
+      << viewer.Output();
+  const double waited = std::chrono::duration<double>(SteadyClock::now() - before).count();
+  // The manual's at most 5 s of waiting, and a generous allowance for making
+  // the window on a loaded machine; a wait for the lock of its own (10 s
+  // before) shows well beyond.
+  EXPECT_LT(waited, 9.0) << "the start waited " << waited << " s before it showed its window";
 }
