@@ -45,7 +45,8 @@ std::vector<unsigned char> NoiseFile(int width, int height, COLORREF colour0, CO
 void KeepFailedShot(const ScreenImage& shot) {
   static int count = 0;
   const char* dir = std::getenv("VISTREL_E2E_SHOTS");
-  if (dir && *dir && !shot.empty()) WritePpm(shot, std::string(dir) + "/wayland-failed-" + std::to_string(++count) + ".ppm");
+  if (dir && *dir && !shot.empty())
+    WritePpm(shot, std::string(dir) + "/wayland-failed-" + std::to_string(++count) + ".ppm");
 }
 
 // The viewer started on a compositor, seen through its output.
@@ -102,7 +103,8 @@ class WaylandViewer {
     view_ = ScreenRect{left, top, right, bottom};
     // The picture's corner is the view's: the toolbar above it, the window's
     // edge left of it, not more of the view's background.
-    if (shot.at(left + picture.width / 2, top - 1) == background_ || shot.at(left - 1, top + picture.height / 2) == background_) {
+    if (shot.at(left + picture.width / 2, top - 1) == background_ ||
+        shot.at(left - 1, top + picture.height / 2) == background_) {
       *why = "the picture does not sit at the view's top-left corner";
       return false;
     }
@@ -218,25 +220,27 @@ constexpr COLORREF kPaleYellow = 0x00A0FFFF;  // (255, 255, 160)
 constexpr COLORREF kDarkGreen = 0x00006400;   // (0, 100, 0)
 constexpr COLORREF kPink = 0x00DCC8FF;        // (255, 200, 220)
 
-#define EXPECT_VIEW_SHOWS(viewer, picture, what)                                                  \
-  do {                                                                                            \
-    Mismatch mismatch_;                                                                           \
+#define EXPECT_OUTPUT_SHOWS(viewer, picture, what)                                                      \
+  do {                                                                                                  \
+    Mismatch mismatch_;                                                                                 \
     EXPECT_TRUE((viewer).WaitForView((picture), &mismatch_)) << (what) << ": " << mismatch_.Describe(); \
   } while (0)
 
 }  // namespace
 
-// Inside Xvfb the pointer and the keyboard reach the window; headless, the
-// output is read through the compositor's screenshot protocol. At scale 2 a
-// picture drawn in the compositor's units would cover 2 × 2 device pixels
-// per pixel of the file, and no block of it would be found.
-INSTANTIATE_TEST_SUITE_P(Compositors, ViewerOnWayland,
-                         ::testing::Values(CompositorKind{"InsideXvfb", WestonSession::Backend::InsideXvfb, 1024, 768, 1},
-                                           CompositorKind{"InsideXvfbAtScale2", WestonSession::Backend::InsideXvfb, 800, 600, 2},
-                                           CompositorKind{"HeadlessAtScale2", WestonSession::Backend::Headless, 800, 600, 2}),
-                         [](const ::testing::TestParamInfo<CompositorKind>& info) { return info.param.name; });
+// Inside Xvfb the pointer and the keyboard reach the window; headless there
+// is no input, so no zoom, and the output is read through the compositor's
+// screenshot protocol. At scale 2 a picture drawn in the compositor's units
+// would cover 2 × 2 device pixels per pixel of the file, and no block of it
+// would be found.
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, ViewerOnWayland,
+    ::testing::Values(CompositorKind{"InsideXvfb", WestonSession::Backend::InsideXvfb, 1024, 768, 1},
+                      CompositorKind{"InsideXvfbAtScale2", WestonSession::Backend::InsideXvfb, 800, 600, 2},
+                      CompositorKind{"HeadlessAtScale2", WestonSession::Backend::Headless, 800, 600, 2}),
+    [](const ::testing::TestParamInfo<CompositorKind>& info) { return info.param.name; });
 
-TEST_P(ViewerOnWayland, ShowsThePictureOneToOneZoomsWhenTheBoxLosesTheFocusAndTakesAHandedFile) {
+TEST_P(ViewerOnWayland, ShowsThePictureOneToOneAppliesTheZoomOnFocusLossAndTakesAHandedFile) {
   const std::vector<unsigned char> firstFile = NoiseFile(300, 200, kNavy, kPaleYellow, 0);
   const std::vector<unsigned char> secondFile = NoiseFile(220, 140, kDarkGreen, kPink, 0x9E3779B9u);
   const MonochromeBmp first(firstFile), second(secondFile);
@@ -246,11 +250,11 @@ TEST_P(ViewerOnWayland, ShowsThePictureOneToOneZoomsWhenTheBoxLosesTheFocusAndTa
   WaylandViewer viewer(*session_, {firstPath});
   std::string why;
   ASSERT_TRUE(viewer.FindView(first.AsOpened(), &why)) << why;
-  EXPECT_VIEW_SHOWS(viewer, first.AsOpened(), "just opened");
+  EXPECT_OUTPUT_SHOWS(viewer, first.AsOpened(), "just opened");
 
   if (session_->HasInput()) {
     ASSERT_TRUE(viewer.ApplyZoomText("50%", &why)) << why;
-    EXPECT_VIEW_SHOWS(viewer, *first.AsReduced("50%"), "50% applied by the click into the view");
+    EXPECT_OUTPUT_SHOWS(viewer, *first.AsReduced("50%"), "50% applied by the click into the view");
   }
 
   // `vistrel FILE` while the window runs ends with status 0, having handed
@@ -261,6 +265,6 @@ TEST_P(ViewerOnWayland, ShowsThePictureOneToOneZoomsWhenTheBoxLosesTheFocusAndTa
   EXPECT_EQ(*status, 0) << handing.Output();
   // Opening drops any reduction: the handed picture shows one to one, and
   // nothing of the picture before is left around it.
-  EXPECT_VIEW_SHOWS(viewer, second.AsOpened(), "the handed file");
+  EXPECT_OUTPUT_SHOWS(viewer, second.AsOpened(), "the handed file");
   EXPECT_TRUE(viewer.process().Running()) << viewer.Output();
 }
