@@ -12,6 +12,7 @@
 #include "e2e/ChildProcess.h"
 #include "e2e/ExpectedView.h"
 #include "e2e/ScreenImage.h"
+#include "e2e/ViewerProcess.h"
 #include "e2e/XSession.h"
 
 struct WindowGeometry {
@@ -26,9 +27,9 @@ class ViewerDriver {
                const std::string& workingDirectory = {});
   ~ViewerDriver();  // kills the program if it still runs
 
-  ChildProcess& process() { return *process_; }
+  ChildProcess& process() { return viewer_.process(); }
   // What the program wrote to stdout and stderr so far.
-  std::string Output() const;
+  std::string Output() const { return viewer_.Output(); }
 
   // ---- windows ---------------------------------------------------------------------
   // Visible windows of the program whose title matches the regular expression.
@@ -90,12 +91,7 @@ class ViewerDriver {
   std::optional<EditField> FindZoomEditField(const ScreenImage& shot) const;
 
   const XSession& session_;
-  std::string outputFile_;
-  std::unique_ptr<ChildProcess> process_;
+  ViewerProcess viewer_;
   ScreenRect view_;
   std::uint32_t background_ = 0;
 };
-
-// Where the built program and the sources are.
-std::string ViewerProgram();
-std::string SourceDir();
