@@ -546,7 +546,10 @@ std::string ProgramName(int argc, char** argv, const CWinApp& app) {
 // "1.0.0.1" from the version block's product version, and its copyright line.
 std::string VersionNumber(const VersionResource& version) {
   std::string text;
-  for (WORD part : version.productVersion) text += (text.empty() ? "" : ".") + std::to_string(part);
+  for (WORD part : version.productVersion) {
+    if (!text.empty()) text += '.';
+    text += std::to_string(part);
+  }
   return text;
 }
 
