@@ -38,7 +38,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   execute_process(COMMAND find "${root}" -exec touch -h -d "@$ENV{SOURCE_DATE_EPOCH}" {} +
                   COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE "${package}")
-  execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build "${root}" "${package}"
+  # One compressing thread: xz's output on several threads differs from its
+  # output on one, so the package would depend on the machine's processors.
+  execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --threads-max=1 --build "${root}" "${package}"
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE "${root}")
 endforeach()
