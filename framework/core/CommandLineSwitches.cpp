@@ -84,8 +84,8 @@ std::string CommandLineUsage(const std::string& programName, const std::string& 
   std::string usage = "Usage: " + programName + " [OPTION]... [FILE]\n";
   if (!summary.empty()) usage += appName + ": " + summary + "\n";
   usage += "With FILE, " + appName + " opens it, or hands it to the " + appName +
-           " window already open on this display;\n"
-           "without, a new window starts empty.\n"
+           " window already open\n"
+           "on this display; without one, a new window starts empty.\n"
            "\n"
            "  -h, --help     show this help and end\n"
            "      --version  show the name and version and end\n"
