@@ -380,25 +380,19 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
 
 void CWinApp::EnableShellOpen() { m_bShellOpen = TRUE; }
 
-BOOL CWinApp::OfferToRunningWindow(const CCommandLineInfo& rCmdInfo) {
+OpenRequestEndpoint::Start CWinApp::OfferToRunningWindow(const CCommandLineInfo& rCmdInfo) {
+  using Start = OpenRequestEndpoint::Start;
   m_pOpenRequests.reset();
   NativeBackend* backend = GetNativeBackend();
-  if (!m_bShellOpen || backend == nullptr) return FALSE;
-  std::shared_ptr<OpenRequestEndpoint> endpoint = backend->CreateOpenRequestEndpoint(m_strAppName);
-  if (!endpoint) return FALSE;
+  if (!m_bShellOpen || backend == nullptr) return Start::Alone;
+  std::unique_ptr<OpenRequestEndpoint> endpoint = backend->CreateOpenRequestEndpoint(m_strAppName);
+  if (!endpoint) return Start::Alone;
   CString path;
   if (rCmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen && !rCmdInfo.m_strFileName.IsEmpty())
     path = AbsolutePath(rCmdInfo.m_strFileName);
-  switch (endpoint->Begin(path.IsEmpty() ? nullptr : &path)) {
-    case OpenRequestEndpoint::Start::HandedOver:
-      return TRUE;
-    case OpenRequestEndpoint::Start::Serving:
-      m_pOpenRequests = std::move(endpoint);
-      return FALSE;
-    case OpenRequestEndpoint::Start::Alone:
-      break;
-  }
-  return FALSE;
+  const Start start = endpoint->Begin(path.IsEmpty() ? nullptr : &path);
+  if (start == Start::Serving) m_pOpenRequests = std::move(endpoint);
+  return start;
 }
 
 void CWinApp::OnOpenRequest(LPCTSTR lpszPathName) {
@@ -414,10 +408,9 @@ void CWinApp::OnOpenRequest(LPCTSTR lpszPathName) {
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
-  if (OfferToRunningWindow(rCmdInfo)) {
-    m_bHandedOver = TRUE;
-    return FALSE;
-  }
+  m_startOffer = OfferToRunningWindow(rCmdInfo);
+  // The running window opens the file: no window is made here.
+  if (m_startOffer == OpenRequestEndpoint::Start::HandedOver) return FALSE;
   BOOL bResult = TRUE;
   switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
@@ -455,7 +448,10 @@ void CWinApp::OnFileNew() {
 
 void CWinApp::OnFileOpen() {
   CString path;
-  if (!DoPromptFileName(path, "Open", TRUE, nullptr)) return;
+  const BOOL bPicked = DoPromptFileName(path, "Open", TRUE, nullptr);
+  // Files handed over while the dialog was open first, the user's pick last.
+  if (m_pOpenRequests) m_pOpenRequests->OpenWaiting();
+  if (!bPicked) return;
   OpenDocumentFile(path);
 }
 
@@ -649,7 +645,7 @@ int AfxWinMain(int argc, char** argv) {
     // The file went to the running window: all this start was for is done.
     // Nothing of the run is written back either: its recent-file list is the
     // one it read, and writing it would undo what the running window wrote since.
-    if (app->HandedToRunningWindow()) return 0;
+    if (app->StartOffer() == OpenRequestEndpoint::Start::HandedOver) return 0;
     app->ExitInstance();
     return 1;
   }

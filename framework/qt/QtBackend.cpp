@@ -35,7 +35,7 @@
 #include "framework/qt/FrameWidget.h"
 #include "framework/qt/QtSettingsStore.h"
 #include "framework/qt/QtTesting.h"
-#include "framework/qt/SingleInstance.h"
+#include "framework/qt/OpenRequestWatcher.h"
 #include "framework/qt/QtText.h"
 #include "framework/qt/StatusBarWidget.h"
 #include "framework/qt/ToolBarWidget.h"
