@@ -304,7 +304,7 @@ class QtBackend : public NativeBackend {
   }
 
   std::shared_ptr<SettingsStore> OpenSettings(const CString& registryKey, const CString& appName) override {
-    return std::make_shared<QtSettingsStore>(registryKey, appName);
+    return OpenUserSettings(registryKey, appName);
   }
 
   std::unique_ptr<OpenRequestEndpoint> CreateOpenRequestEndpoint(const CString& appName) override {

@@ -181,7 +181,7 @@ namespace {
 
 // The recent-file entries the settings hold now, newest first.
 std::vector<std::string> RecentFilesInTheSettings(const XSession& session) {
-  std::ifstream in(session.scratch() / "config" / "Local AppWizard-Generated Applications" / "Vistrel.conf");
+  std::ifstream in(session.scratch() / "config" / "vistrel" / "vistrel.conf");
   std::vector<std::string> files;
   for (std::string line; std::getline(in, line);) {
     for (int i = 1; i <= 4; ++i) {
