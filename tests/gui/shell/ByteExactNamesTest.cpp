@@ -18,7 +18,6 @@
 #include "framework/core/RecentFileList.h"
 #include "framework/qt/QtTesting.h"
 
-using namespace running_viewer;
 using namespace shell_test;
 
 namespace {

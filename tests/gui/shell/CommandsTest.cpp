@@ -22,7 +22,6 @@
 #include "framework/core/Native.h"
 #include "framework/qt/QtTesting.h"
 
-using namespace running_viewer;
 using namespace shell_test;
 
 namespace {

@@ -12,7 +12,6 @@
 #include "framework/core/Resources.h"
 #include "framework/core/ResourceTypes.h"
 
-using namespace running_viewer;
 using namespace shell_test;
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "ShellTest.h"
 
-using namespace running_viewer;
 using namespace shell_test;
 
 namespace {

@@ -13,7 +13,6 @@
 #include "framework/core/RecentFileList.h"
 #include "framework/qt/QtSettingsStore.h"
 
-using namespace running_viewer;
 using namespace shell_test;
 
 namespace {

@@ -11,6 +11,9 @@
 
 namespace shell_test {
 
+// The shell's tests drive the viewer through the shared driver's names.
+using namespace running_viewer;
+
 // Chooses the menu command as a click on its item does, then settles; a
 // failure of the test when the menu has no such item.
 void ChooseCommand(UINT nID);

@@ -20,7 +20,6 @@
 #include "framework/core/RecentFileList.h"
 #include "framework/core/Testing.h"
 
-using namespace running_viewer;
 using namespace shell_test;
 
 namespace {

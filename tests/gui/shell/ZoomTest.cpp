@@ -9,7 +9,6 @@
 #include "document/VistrelDoc.h"
 #include "framework/qt/QtTesting.h"
 
-using namespace running_viewer;
 using namespace shell_test;
 
 namespace {
