@@ -18,9 +18,7 @@ namespace grey_reduction {
 constexpr std::int64_t kWidestPlaneSide = 4095;
 
 // The portable loop of the job's side, for the jobs the loops below leave.
-inline void ReduceWithPortableLoops(const Job& job) {
-  (job.side > 255 ? PortableLoops().wideBlocks : PortableLoops().columnCounts)(job);
-}
+inline void ReduceWithPortableLoops(const Job& job) { ChooseRoute(job.side, false, KernelSet::kPortable).loop(job); }
 
 #if defined(__x86_64__)
 // Any d from 5 on; the SSSE3 and AVX2 loops count with POPCNT and leave the
