@@ -9,15 +9,16 @@
 
 #include <cstdint>
 
-#include "document/GreyReductionKernels.h"
+#include "document/GreyReductionLoopKit.h"
+#include "document/GreyReductionRoute.h"
 
 namespace grey_reduction {
 
-// The widest block side these loops count in planes; wider ones are left to
-// the portable loop of wide blocks (below 0.025 %).
+// The widest block side these loops count in planes (the sets' tables name
+// it); wider ones are left to the portable loop of wide blocks (below 0.025 %).
 constexpr std::int64_t kWidestPlaneSide = 4095;
 
-// The portable loop of the job's side, for the jobs the loops below leave.
+// The portable loop of the job's side, for the CPUs the loops below cannot run on.
 inline void ReduceWithPortableLoops(const Job& job) { ChooseRoute(job.side, false, KernelSet::kPortable).loop(job); }
 
 #if defined(__x86_64__)

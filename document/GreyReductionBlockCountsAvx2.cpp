@@ -1,8 +1,10 @@
 // The count-plane loop of the block sides from 5 on for CPUs with AVX2 and
 // POPCNT: 32-byte vectors add the rows, POPCNT counts the blocks. Every header
-// is included before the target pragma, so that no inline function of theirs
+// is included before the target region, so that no inline function of theirs
 // is built for these instructions.
 #include "document/GreyReductionBlockCounts.h"
+#include "document/GreyReductionLoopKit.h"
+#include "document/GreyReductionTarget.h"
 
 #if defined(__x86_64__)
 
@@ -15,12 +17,7 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,popcnt")
-#endif
+GREY_REDUCTION_TARGET_BEGIN("avx2,popcnt")
 
 namespace grey_reduction {
 namespace {
@@ -92,17 +89,13 @@ void ReduceBlockCountsWithPopcount(const Job& job) { ReduceByShuffledOrWordBlock
 }  // namespace
 }  // namespace grey_reduction
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+GREY_REDUCTION_TARGET_END
 
 namespace grey_reduction {
 
 void ReduceBlockCountsAvx2(const Job& job) {
   static const bool popcount = __builtin_cpu_supports("popcnt");
-  if (job.side > kWidestPlaneSide || !popcount)
+  if (!popcount)
     ReduceWithPortableLoops(job);
   else
     ReduceBlockCountsWithPopcount(job);

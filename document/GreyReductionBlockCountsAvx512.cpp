@@ -9,8 +9,10 @@
 // in that plane, which VPOPCNT counts. Σ 2^p of the planes' counts is the
 // block's count, made a grey by a table (L = 1) or by a float division, exact
 // for every count below 2^24. Every header is included before the target
-// pragma, so that no inline function of theirs is built for AVX-512.
+// region, so that no inline function of theirs is built for AVX-512.
 #include "document/GreyReductionBlockCounts.h"
+#include "document/GreyReductionLoopKit.h"
+#include "document/GreyReductionTarget.h"
 
 #if defined(__x86_64__)
 
@@ -33,13 +35,7 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"))), \
-                             apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg")
-#endif
+GREY_REDUCTION_TARGET_BEGIN("avx2,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg")
 
 namespace grey_reduction {
 namespace {
@@ -223,19 +219,12 @@ void ReduceBlockCounts(const Job& job) {
 }  // namespace
 }  // namespace grey_reduction
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+GREY_REDUCTION_TARGET_END
 
 namespace grey_reduction {
 
 void ReduceBlockCountsAvx512(const Job& job) {
-  if (job.side > kWidestPlaneSide)
-    ReduceWithPortableLoops(job);
-  else
-    ReduceBlockCounts(job);
+  ReduceBlockCounts(job);
 }
 
 }  // namespace grey_reduction
