@@ -18,8 +18,11 @@ namespace grey_reduction {
 // it); wider ones are left to the portable loop of wide blocks (below 0.025 %).
 constexpr std::int64_t kWidestPlaneSide = 4095;
 
-// The portable loop of the job's side, for the CPUs the loops below cannot run on.
-inline void ReduceWithPortableLoops(const Job& job) { ChooseRoute(job.side, false, KernelSet::kPortable).loop(job); }
+// loop where the CPU has POPCNT, else the portable loop of the job's side.
+inline void ReduceWherePopcount(const Job& job, Loop loop) {
+  static const bool popcount = __builtin_cpu_supports("popcnt");
+  (popcount ? loop : ChooseRoute(job.side, false, KernelSet::kPortable).loop)(job);
+}
 
 #if defined(__x86_64__)
 // Any d from 5 on; the SSSE3 and AVX2 loops count with POPCNT and leave the
