@@ -1,6 +1,6 @@
 // The loops of the block sides from 5 on (typed zooms of about 22 % and below):
 // the d sample rows of a reduced row are added bit by bit into count planes,
-// bit x of plane p being bit p of the number of white pixels in column x, and
+// bit x of plane p being bit p of the number of set pixels in column x, and
 // each block's count is then the popcounts of its d columns of every plane,
 // weighted by 2^p. One body of code (GreyReductionBlockCountsBody.inc) serves
 // the SSSE3, AVX2 and AVX-512 sets; the AVX-512 set also counts the blocks of
