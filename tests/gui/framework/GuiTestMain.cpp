@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path() + QStringLiteral("/config")).constData(), 1);
+  setenv("XDG_STATE_HOME", QFile::encodeName(config.path() + QStringLiteral("/state")).constData(), 1);
   const QByteArray runtime = QFile::encodeName(config.path() + QStringLiteral("/runtime"));
   QDir().mkpath(QString::fromLocal8Bit(runtime));
   QFile::setPermissions(QString::fromLocal8Bit(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner |

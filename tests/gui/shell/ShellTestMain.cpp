@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
   const std::string runtime = MakePrivateFolder("vistrel-gui-runtime");
   if (config.empty() || runtime.empty()) return 2;
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  // Where saves note their new files: this run's own too.
+  setenv("XDG_STATE_HOME", (config + "/state").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   // One picture pixel must be one device pixel in the grabbed images.
   unsetenv("QT_SCALE_FACTOR");
