@@ -429,11 +429,13 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       try {
         if (OpenDocumentFile(rCmdInfo.m_strFileName) == nullptr) bResult = FALSE;
       } catch (CException* e) {
-        // Start-up is no command that could report it: report it here and go
-        // on with an empty document rather than end.
+        // Start-up is no command that could report it: reported here, and
+        // then the start ends as for a file the reader refuses. Every file
+        // that the start cannot show ends it after its message (status 1),
+        // so a window never comes up empty in place of the file asked for.
         ReportException(e);
         e->Delete();
-        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr)) OnFileNew();
+        bResult = FALSE;
       }
       break;
     default:
