@@ -56,7 +56,7 @@ std::string ViewerProgram() { return VISTREL_PROGRAM; }
 std::string SourceDir() { return VISTREL_SOURCE_DIR; }
 
 ViewerDriver::ViewerDriver(const XSession& session, const std::vector<std::string>& args,
-                           const std::string& workingDirectory)
+                           const std::string& workingDirectory, const Environment& extraEnvironment)
     : session_(session) {
   static int runs = 0;
   outputFile_ = (session.scratch() / ("viewer-" + std::to_string(++runs) + ".log")).string();
@@ -64,6 +64,7 @@ ViewerDriver::ViewerDriver(const XSession& session, const std::vector<std::strin
   argv.insert(argv.end(), args.begin(), args.end());
   ChildProcess::Options options;
   options.environment = session.ClientEnvironment();
+  options.environment.insert(options.environment.end(), extraEnvironment.begin(), extraEnvironment.end());
   options.outputFile = outputFile_;
   options.workingDirectory = workingDirectory;
   process_ = std::make_unique<ChildProcess>(argv, options);
