@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/KeyOfItsOwn.h"
 #include "e2e/ViewerFixture.h"
 #include "support/DibBuilder.h"
 
@@ -23,6 +24,7 @@ void PrintTo(const Dialog& dialog, std::ostream* os) { *os << dialog.label; }
 
 const std::string kFffd = "\xef\xbf\xbd";
 
+
 }  // namespace
 
 class LookAlikeNames : public ViewerOnXvfb, public ::testing::WithParamInterface<Dialog> {};
@@ -35,6 +37,9 @@ TEST_P(LookAlikeNames, NeitherOpensAndThePictureStays) {
     std::filesystem::copy_file(SourceDir() + "/samples/page.bmp", folder / name,
                                std::filesystem::copy_options::overwrite_existing);
   }
+  // A character that no key has is typed by remapping a key for the moment,
+  // which a loaded machine can lose: U+FFFD gets a key before the program starts.
+  ASSERT_TRUE(GiveKeyOfItsOwn(session().display(), 0x100FFFD));
   ViewerDriver viewer(session(), {shown}, {}, GetParam().environment);
   ASSERT_FALSE(viewer.MainWindow().empty()) << viewer.Output();
   std::string why;
@@ -47,7 +52,7 @@ TEST_P(LookAlikeNames, NeitherOpensAndThePictureStays) {
   const std::string typed = (folder / ("lit" + kFffd + ".bmp")).string();
   viewer.Type(typed);
   viewer.Keys({"Return"});
-  ASSERT_TRUE(viewer.WaitForNoWindow("^Open", seconds(20)));
+  ASSERT_TRUE(viewer.WaitForNoWindow("^Open", seconds(20))) << viewer.Output();
   const std::string box = viewer.WaitForWindow("^Vistrel$", seconds(20));
   ASSERT_FALSE(box.empty()) << "no message: " << viewer.Output();
 #ifdef _DEBUG
