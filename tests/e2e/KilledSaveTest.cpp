@@ -1,13 +1,15 @@
 // A save killed midway (SIGKILL of the program) into a folder that holds no
 // recent file leaves its hidden, partly written new file; the next start of
 // the program finds it through the note the save made and removes it.
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "e2e/ViewerFixture.h"
 #include "framework/core/ReplacementTemporaries.h"
@@ -26,6 +28,48 @@ int Temporaries(const std::filesystem::path& folder) {
   }
   return count;
 }
+
+// Watches the folder for new entries, from its making on (the system tells
+// of each new entry at once).
+class NewEntryWatch {
+ public:
+  explicit NewEntryWatch(const std::filesystem::path& folder) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+    if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_CREATE) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~NewEntryWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  NewEntryWatch(const NewEntryWatch&) = delete;
+  NewEntryWatch& operator=(const NewEntryWatch&) = delete;
+  bool Watching() const { return fd_ >= 0; }
+
+  // Kills `pid` the moment a new file of its save is made; false when none
+  // came within `limit`.
+  bool KillWhenItsSaveBegins(pid_t pid, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      alignas(inotify_event) char buffer[4096];
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; n > 0 && at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && OwnerOfTemporaryName(event->name) == pid) {
+          kill(pid, SIGKILL);
+          return true;
+        }
+        at += ssize_t(sizeof(inotify_event) + event->len);
+      }
+    }
+    return false;
+  }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -51,13 +95,10 @@ TEST_F(ViewerOnXvfb, ASaveKilledMidwayLeavesNothingBehindOnceTheProgramStartsAga
     viewer.Keys({"alt+f", "a"});
     ASSERT_FALSE(viewer.WaitForWindow("^Save As", seconds(10)).empty()) << "no Save As dialog: " << viewer.Output();
     viewer.Type(target);
+    NewEntryWatch watch(folder);
+    ASSERT_TRUE(watch.Watching());
     viewer.Keys({"Return"});
-    // The new file shows up as soon as the save starts writing.
-    const auto limit = std::chrono::steady_clock::now() + seconds(30);
-    while (Temporaries(folder) == 0 && !std::filesystem::exists(target) && std::chrono::steady_clock::now() < limit) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    kill(viewer.process().pid(), SIGKILL);
+    if (!watch.KillWhenItsSaveBegins(viewer.process().pid(), seconds(30))) kill(viewer.process().pid(), SIGKILL);
     ASSERT_TRUE(viewer.process().WaitFor(seconds(10)));
     caught = Temporaries(folder) > 0;
   }
