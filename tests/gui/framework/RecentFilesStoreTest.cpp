@@ -110,11 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
              {{"/p/1.bmp", {}}, {"/p/2.bmp", {}}, {nullptr, {"/p/3.bmp", "/p/2.bmp", "/p/1.bmp"}},
               {"/p/4.bmp", {}}, {"/p/5.bmp", {}}},
              {"/p/5.bmp", "/p/4.bmp", "/p/3.bmp", "/p/2.bmp"}},
-        // A merge never lengthens the list past its four entries.
+        // A merge never lengthens the list past its four entries. (The other
+        // window's file differs in size from ours: QSettings reads a file
+        // again only when its size or its time, to the millisecond, changed.)
         Case{"AFullListFromAnotherWindowStaysFour",
              {{"/p/1.bmp", {}}, {"/p/2.bmp", {}}, {"/p/3.bmp", {}}, {"/p/4.bmp", {}},
-              {nullptr, {"/p/w.bmp", "/p/x.bmp", "/p/y.bmp", "/p/z.bmp"}}, {"", {}}},
-             {"/p/w.bmp", "/p/x.bmp", "/p/y.bmp", "/p/z.bmp"}},
+              {nullptr, {"/p/ww.bmp", "/p/xx.bmp", "/p/yy.bmp", "/p/zz.bmp"}}, {"", {}}},
+             {"/p/ww.bmp", "/p/xx.bmp", "/p/yy.bmp", "/p/zz.bmp"}},
         Case{"ReopenedMovesToTheTop",
              {{"/p/1.bmp", {}}, {nullptr, {"/p/2.bmp", "/p/1.bmp"}}, {"/p/1.bmp", {}}},
              {"/p/1.bmp", "/p/2.bmp"}}),
