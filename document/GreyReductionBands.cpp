@@ -14,7 +14,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "document/GreyReductionKernels.h"
+#include "document/GreyReductionBands.h"
+#include "document/GreyReductionKnobs.h"
+#include "document/GreyReductionLoopKit.h"
 #include "framework/win32/GlobalMemory.h"
 
 namespace grey_reduction {
