@@ -10,6 +10,8 @@ packages=(
   qt6-gtk-platformtheme
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils imagemagick
+  # Qt's Wayland platform, and a Wayland compositor for the end-to-end tests on it
+  qt6-wayland weston
   fonts-dejavu-core
   clang libclang-rt-14-dev
   desktop-file-utils dpkg-dev file lintian appstream
