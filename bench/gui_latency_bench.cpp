@@ -148,6 +148,15 @@ bool ViewerRunning(benchmark::State& state) {
   return false;
 }
 
+// Times the iteration by the request and keeps it; false (the benchmark ends
+// with the reason) when the request went wrong.
+bool Keep(benchmark::State& state, std::vector<Request>& requests, const Request& request) {
+  state.SetIterationTime(request.ms / 1e3);
+  requests.push_back(request);
+  if (request.error) state.SkipWithError(request.error);
+  return request.error == nullptr;
+}
+
 // The same text again and again, or (an empty `text`) each request to the
 // next of `texts`.
 void ZoomRequest(benchmark::State& state, const std::string& text, const std::vector<std::string>& texts,
@@ -157,13 +166,7 @@ void ZoomRequest(benchmark::State& state, const std::string& text, const std::ve
   std::size_t next = 0;
   for (auto _ : state) {
     const std::string& shown = text.empty() ? texts[next++ % texts.size()] : text;
-    const Request request = ApplyText(shown, throughEventLoop);
-    state.SetIterationTime(request.ms / 1e3);
-    requests.push_back(request);
-    if (request.error) {
-      state.SkipWithError(request.error);
-      break;
-    }
+    if (!Keep(state, requests, ApplyText(shown, throughEventLoop))) break;
   }
   ReportRequests(state, requests);
 }
@@ -240,11 +243,12 @@ std::string SquarePageFile(const std::string& folder, int side) {
   return path;
 }
 
-// Opens the page (unless it is open) and waits until the view has shown it.
-bool OpenPage(const std::string& path, long width) {
+// Opens the page (unless it is open and not asked `afresh`) and waits until
+// the view has shown it.
+bool OpenPage(const std::string& path, long width, bool afresh = false) {
   Viewer& v = TheViewer();
   static std::string open;
-  if (open == path) return true;
+  if (open == path && !afresh) return true;
   v.watch.painted = false;
   if (!theApp.OpenDocumentFile(path.c_str()) || ShownWidth() != width) return false;
   while (!v.watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -259,22 +263,12 @@ void FirstRequest(benchmark::State& state, const std::string& path, int side, co
   if (!ViewerRunning(state)) return;
   std::vector<Request> requests;
   for (auto _ : state) {
-    Viewer& v = TheViewer();
-    v.watch.painted = false;
-    if (!theApp.OpenDocumentFile(path.c_str()) || ShownWidth() != side) {
+    if (!OpenPage(path, side, true)) {
       state.SkipWithError("the page did not open");
       return;
     }
-    v.pageWidth = side;
-    while (!v.watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents);
     IdleFor(std::chrono::milliseconds(1000));
-    const Request request = ApplyText(text, true);
-    state.SetIterationTime(request.ms / 1e3);
-    requests.push_back(request);
-    if (request.error) {
-      state.SkipWithError(request.error);
-      break;
-    }
+    if (!Keep(state, requests, ApplyText(text, true))) break;
   }
   ReportRequests(state, requests);
 }
