@@ -234,7 +234,7 @@ const std::vector<std::string>& MessageBoxTexts() { return RecordedTexts(); }
 
 std::string SettingsFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  return std::string(config ? config : "") + "/Local AppWizard-Generated Applications/Vistrel.conf";
+  return std::string(config ? config : "") + "/vistrel/vistrel.conf";
 }
 
 }  // namespace shell_test
