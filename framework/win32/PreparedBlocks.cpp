@@ -67,9 +67,11 @@ void FaultIn(char* address, std::size_t length) {
   worker_threads::RunPieces(pieces > 4 ? threads : 1, pieces, piece);
 }
 
-void Prepare(std::size_t length) {
+// `reserved`: the mapping already counts as being prepared (the gate was open
+// when it was asked for); else it waits at the gate and then asks.
+void Prepare(std::size_t length, bool reserved) {
   Gate& gate = TheGate();
-  {
+  if (!reserved) {
     std::unique_lock<std::mutex> lock(gate.mutex);
     ++gate.waiting;
     gate.changed.notify_all();
@@ -77,7 +79,7 @@ void Prepare(std::size_t length) {
     --gate.waiting;
   }
   // A later picture may have made this one's block unnecessary meanwhile.
-  if (mapping_cache::BeginPreparing(length)) {
+  if (reserved || mapping_cache::BeginPreparing(length)) {
     void* address = mapping_cache::MapPages(length);
     if (address) FaultIn(static_cast<char*>(address), length);
     mapping_cache::EndPreparing(address, length);
@@ -98,13 +100,23 @@ void ExpectLargestBlock(std::size_t bytes) {
   // than half of what the system has to spare now.
   if (length == 0 || length > mapping_cache::CeilingBytes() || length > AvailableMemory() / 2) return;
   Gate& gate = TheGate();
+  bool reserved = false;
   {
     std::lock_guard<std::mutex> guard(gate.mutex);
+    // With the gate open the mapping counts as being prepared from now on, so
+    // that an allocation of it right after this waits for it rather than
+    // faulting in a second one beside it. A held preparation is not counted
+    // until the gate opens: nothing may wait for it before then.
+    if (!gate.held) {
+      if (!mapping_cache::BeginPreparing(length)) return;  // at hand already
+      reserved = true;
+    }
     ++gate.running;
   }
   try {
-    std::thread(Prepare, length).detach();
+    std::thread(Prepare, length, reserved).detach();
   } catch (const std::system_error&) {
+    if (reserved) mapping_cache::EndPreparing(nullptr, length);
     std::lock_guard<std::mutex> guard(gate.mutex);
     --gate.running;  // no thread: the block is simply mapped when asked for
     gate.changed.notify_all();
