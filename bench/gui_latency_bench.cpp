@@ -45,12 +45,13 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "bench/support/RunningViewer.h"
+#include "bench/support/PageViewer.h"
 #include "tests/support/ZoomTexts.h"
 
 namespace {
 
 using namespace bench_viewer;
+using namespace running_viewer;
 
 // Notes that the view's paint has run.
 class PaintWatch : public QObject {
@@ -309,11 +310,8 @@ void RegisterLargePages(const std::string& folder, const std::string& platform,
 }  // namespace
 
 int main(int argc, char** argv) {
-  RunningViewer viewer;
-  if (!viewer.Start(argc, argv)) {
-    std::fprintf(stderr, "the viewer did not start\n");
-    return 2;
-  }
+  PageViewer viewer;
+  if (!viewer.Start(argc, argv)) return 2;
   Viewer& v = TheViewer();
   v.view = viewer.View();
   v.box = viewer.Box();

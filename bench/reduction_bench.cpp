@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "bench/support/ReductionPass.h"
 #include "document/GreyReduction.h"
 #include "document/GreyReductionKernels.h"

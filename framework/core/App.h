@@ -13,6 +13,7 @@
 #include "framework/core/Document.h"
 #include "framework/core/OpenRequests.h"
 #include "framework/core/RecentFileList.h"
+#include "framework/core/MessageBoxTypes.h"
 #include "framework/core/ResourceTypes.h"
 #include "framework/core/Settings.h"
 #include "framework/core/StandardIds.h"
@@ -20,19 +21,6 @@
 
 class CWnd;
 class CException;
-
-// ---- message boxes -------------------------------------------------------------------
-constexpr UINT MB_OK = 0x00000000;
-constexpr UINT MB_OKCANCEL = 0x00000001;
-constexpr UINT MB_YESNOCANCEL = 0x00000003;
-constexpr UINT MB_YESNO = 0x00000004;
-constexpr UINT MB_ICONERROR = 0x00000010;
-constexpr UINT MB_ICONQUESTION = 0x00000020;
-constexpr UINT MB_ICONWARNING = 0x00000030;
-constexpr UINT MB_ICONINFORMATION = 0x00000040;
-// IDOK and IDCANCEL come from framework/core/StandardIds.h.
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
 
 // ---- the command line ------------------------------------------------------------------
 class CCommandLineInfo {

@@ -8,13 +8,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "e2e/ExpectedView.h"
 #include "e2e/ViewerDriver.h"
+#include "e2e/ViewerProcess.h"
 #include "e2e/WestonSession.h"
 #include "support/DibBuilder.h"
 
@@ -52,24 +51,11 @@ void KeepFailedShot(const ScreenImage& shot) {
 // The viewer started on a compositor, seen through its output.
 class WaylandViewer {
  public:
-  WaylandViewer(const WestonSession& session, const std::vector<std::string>& args) : session_(session) {
-    static int runs = 0;
-    outputFile_ = (session.scratch() / ("viewer-" + std::to_string(++runs) + ".log")).string();
-    std::vector<std::string> argv = {ViewerProgram()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ChildProcess::Options options;
-    options.environment = session.ClientEnvironment();
-    options.outputFile = outputFile_;
-    process_ = std::make_unique<ChildProcess>(argv, options);
-  }
+  WaylandViewer(const WestonSession& session, const std::vector<std::string>& args)
+      : session_(session), viewer_(session.scratch(), session.ClientEnvironment(), args) {}
 
-  ChildProcess& process() { return *process_; }
-  std::string Output() const {
-    std::ifstream in(outputFile_);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  ChildProcess& process() { return viewer_.process(); }
+  std::string Output() const { return viewer_.Output(); }
 
   // Waits until `picture` shows one to one on the output and takes its place
   // as the view's top-left corner; the view reaches right and down as far as
@@ -179,8 +165,7 @@ class WaylandViewer {
   }
 
   const WestonSession& session_;
-  std::string outputFile_;
-  std::unique_ptr<ChildProcess> process_;
+  ViewerProcess viewer_;
   ScreenRect view_;
   std::uint32_t background_ = 0;
 };

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "tests/unit/reduction/ReductionFixtures.h"
 
 namespace {
