@@ -34,7 +34,7 @@
 #include "tests/support/reference/LiteralReduction.h"
 #include "bench/support/ReductionPass.h"
 #include "document/GreyReduction.h"
-#include "document/GreyReductionKernels.h"
+#include "document/GreyReductionKnobs.h"
 #include "framework/win32/GlobalMemory.h"
 #include "tests/support/ZoomTexts.h"
 

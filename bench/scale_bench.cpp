@@ -41,7 +41,7 @@
 
 #include "bench/support/ReductionPass.h"
 #include "document/GreyReduction.h"
-#include "document/GreyReductionKernels.h"
+#include "document/GreyReductionKnobs.h"
 #include "document/VistrelDoc.h"
 #include "framework/core/App.h"
 #include "framework/core/Testing.h"

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <limits>
 
-#include "document/GreyReductionKernels.h"
+#include "document/GreyReductionBands.h"
+#include "document/GreyReductionKnobs.h"
+#include "document/GreyReductionLoopKit.h"
+#include "document/GreyReductionRoute.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include "document/GreyReductionKernels.h"
+#include "document/GreyReductionBands.h"
+#include "document/GreyReductionKnobs.h"
+#include "document/GreyReductionLoopKit.h"
 #include "framework/win32/GlobalMemory.h"
 #include "framework/win32/StreamingStores.h"
 #include "framework/win32/WorkerThreads.h"

@@ -1,5 +1,5 @@
-// The portable kernels: plain C++ for any CPU, and the row tails the vector
-// kernels leave over.
+// The portable set of loops: plain C++ for any CPU, its table, and the row
+// tails the vector loops leave over.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -7,7 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/GreyReductionKernels.h"
+#include "document/GreyReductionLoopKit.h"
+#include "document/GreyReductionSets.h"
 
 namespace grey_reduction {
 namespace {
@@ -256,14 +257,18 @@ void ReduceWholeFactor(const Job& job) {
   }
 }
 
+// Every path but the vector sets' own: d = 1 … 4 other than f == 1, 2 and 4
+// are column counts here. The loop of wide blocks is right for every side.
+constexpr LoopRow kPortableLoops[] = {
+    {Path::kSpreadBytes, 1, 1, ReduceWholeFactor<1>},
+    {Path::kPixelPairs, 2, 2, ReduceWholeFactor<2>},
+    {Path::kNibbles, 4, 4, ReduceWholeFactor<4>},
+    {Path::kColumnCounts, 1, 255, ReduceAnyFactor},
+    {Path::kWideBlocks, 1, kAnySide, ReduceWideBlocks},
+};
+
 }  // namespace
 
-const Loops& PortableLoops() {
-  static constexpr Loops loops = {
-      ReduceWholeFactor<1>, ReduceWholeFactor<2>, ReduceWholeFactor<4>, {nullptr, nullptr}, {nullptr, nullptr},
-      ReduceAnyFactor, ReduceWideBlocks,
-  };
-  return loops;
-}
+LoopTable PortableLoops() { return kPortableLoops; }
 
 }  // namespace grey_reduction

@@ -1,10 +1,13 @@
 // The one place that decides which loop fills a reduction.
-#include "document/GreyReductionKernels.h"
+#include "document/GreyReductionRoute.h"
+
+#include "document/GreyReductionSets.h"
 
 namespace grey_reduction {
 namespace {
 
-const Loops& LoopsOf(KernelSet set) {
+// The sets' tables.
+LoopTable LoopsOf(KernelSet set) {
 #if defined(__x86_64__)
   if (set == KernelSet::kAvx512) return Avx512Loops();
   if (set == KernelSet::kAvx2) return Avx2Loops();
@@ -24,17 +27,10 @@ KernelSet Narrower(KernelSet set) {
   return KernelSet::kPortable;
 }
 
-Loop LoopOf(const Loops& loops, Path path, std::int64_t side) {
-  switch (path) {
-    case Path::kSpreadBytes: return loops.spreadBytes;
-    case Path::kPixelPairs: return loops.pixelPairs;
-    case Path::kNibbles: return loops.nibbles;
-    case Path::kSelectBytes: return loops.selectBytes[side - 1];
-    case Path::kCountPlanes: return loops.countPlanes[side - 3];
-    case Path::kColumnCounts: return loops.columnCounts;
-    case Path::kWideBlocks: return loops.wideBlocks;
-    case Path::kNothingToFill: break;
-  }
+// The loop of the first row of table for the path and the side, or null.
+Loop LoopOf(LoopTable table, Path path, std::int64_t side) {
+  for (const LoopRow& row : table)
+    if (row.path == path && row.fewestSide <= side && side <= row.mostSide) return row.loop;
   return nullptr;
 }
 
@@ -93,15 +89,13 @@ Route ChooseRoute(std::int64_t side, bool wholeFactor, KernelSet available) {
     path = Path::kWideBlocks;
   if (path == Path::kNothingToFill) return {path, available, nullptr};
 
-  // A set without a loop of its own for the path leaves it to the narrower
-  // one: the AVX2 set has none for f == 2 and f == 4, whose SSSE3 loops run
-  // close to the speed of memory, nor for d = 4, whose spans fill one vector
-  // of 16; the AVX-512 set none for f == 1. The portable set has a
-  // loop for every path it is given.
+  // A set without a loop of its own for the path and the side leaves it to
+  // the narrower one; each set's table says which it leaves, and why. The
+  // portable set has a loop for every path it is given.
   for (KernelSet set = available;; set = Narrower(set)) {
     if (Loop loop = LoopOf(LoopsOf(set), path, side)) return {path, set, loop};
     // Not reached; the loop of wide blocks is right for every side.
-    if (set == KernelSet::kPortable) return {Path::kWideBlocks, set, PortableLoops().wideBlocks};
+    if (set == KernelSet::kPortable) return {Path::kWideBlocks, set, LoopOf(PortableLoops(), Path::kWideBlocks, side)};
   }
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/GreyReductionBands.h"
+#include "document/GreyReductionLoopKit.h"
 #include "framework/win32/GlobalMemory.h"
 #include "tests/unit/reduction/ReductionFixtures.h"
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/GreyReductionLoopKit.h"
 #include "tests/support/reference/LiteralReduction.h"
 #include "tests/unit/reduction/ReductionFixtures.h"
 
@@ -118,28 +119,45 @@ TEST(KernelsMatchLiteral, EveryWidthUpTo400) {
   }
 }
 
-// A set's table entry left empty falls through to the narrower set's loop,
-// and the byte-for-byte tests would still pass without ever running the
 // A loop missing from a set's table falls through to the narrower set's loop
 // unseen, since that one gives the same bytes: the route must name the set
-// each path's loop comes from when AVX-512 may be used.
-TEST(KernelsMatchLiteral, Avx512RoutesNameTheSetOfEachLoop) {
+// each path's loop comes from, for every set that may be used.
+TEST(KernelsMatchLiteral, RoutesNameTheSetOfEachLoop) {
   struct Case {
+    KernelSet available;
     std::int64_t side;
     bool whole;
     Path path;
     const char* loopSet;
   };
+  constexpr KernelSet kAvx512 = KernelSet::kAvx512, kAvx2 = KernelSet::kAvx2, kSsse3 = KernelSet::kSsse3,
+                      kPortable = KernelSet::kPortable;
   const Case cases[] = {
-      {1, true, kSpread, "avx2"},     {1, false, kSelect, "avx512"}, {2, false, kSelect, "avx512"},
-      {2, true, kPairs, "avx512"},    {3, false, kPlanes, "avx512"}, {3, true, kPlanes, "avx512"},
-      {4, false, kPlanes, "avx512"},  {4, true, kNibbles, "avx512"}, {5, false, kCounts, "portable"},
+      {kAvx512, 1, true, kSpread, "avx2"},       {kAvx512, 1, false, kSelect, "avx512"},
+      {kAvx512, 2, false, kSelect, "avx512"},    {kAvx512, 2, true, kPairs, "avx512"},
+      {kAvx512, 3, false, kPlanes, "avx512"},    {kAvx512, 3, true, kPlanes, "avx512"},
+      {kAvx512, 4, false, kPlanes, "avx512"},    {kAvx512, 4, true, kNibbles, "avx512"},
+      {kAvx512, 5, false, kCounts, "portable"},  {kAvx512, 256, false, Path::kWideBlocks, "portable"},
+      {kAvx2, 1, true, kSpread, "avx2"},         {kAvx2, 1, false, kSelect, "avx2"},
+      {kAvx2, 2, false, kSelect, "avx2"},        {kAvx2, 2, true, kPairs, "ssse3"},
+      {kAvx2, 3, false, kPlanes, "avx2"},        {kAvx2, 3, true, kPlanes, "avx2"},
+      {kAvx2, 4, false, kPlanes, "ssse3"},       {kAvx2, 4, true, kNibbles, "ssse3"},
+      {kAvx2, 5, false, kCounts, "portable"},    {kSsse3, 1, true, kSpread, "ssse3"},
+      {kSsse3, 1, false, kSelect, "ssse3"},      {kSsse3, 2, false, kSelect, "ssse3"},
+      {kSsse3, 2, true, kPairs, "ssse3"},        {kSsse3, 3, false, kPlanes, "ssse3"},
+      {kSsse3, 4, false, kPlanes, "ssse3"},      {kSsse3, 4, true, kNibbles, "ssse3"},
+      {kSsse3, 5, false, kCounts, "portable"},   {kPortable, 1, true, kSpread, "portable"},
+      {kPortable, 1, false, kCounts, "portable"}, {kPortable, 2, true, kPairs, "portable"},
+      {kPortable, 4, true, kNibbles, "portable"}, {kPortable, 4, false, kCounts, "portable"},
+      {kPortable, 255, false, kCounts, "portable"}, {kPortable, 256, false, Path::kWideBlocks, "portable"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("d = " + std::to_string(c.side) + (c.whole ? ", f == d" : ", f != d"));
-    const grey_reduction::Route route = grey_reduction::ChooseRoute(c.side, c.whole, KernelSet::kAvx512);
+    SCOPED_TRACE(std::string(grey_reduction::KernelSetName(c.available)) + ", d = " + std::to_string(c.side) +
+                 (c.whole ? ", f == d" : ", f != d"));
+    const grey_reduction::Route route = grey_reduction::ChooseRoute(c.side, c.whole, c.available);
     EXPECT_STREQ(grey_reduction::PathName(route.path), grey_reduction::PathName(c.path));
     EXPECT_STREQ(grey_reduction::KernelSetName(route.loopSet), c.loopSet);
+    EXPECT_NE(route.loop, nullptr);
   }
 }
 

@@ -14,7 +14,8 @@
 
 #include "tests/support/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
-#include "document/GreyReductionKernels.h"
+#include "document/GreyReductionKnobs.h"
+#include "document/GreyReductionRoute.h"
 #include "framework/win32/WinTypes.h"
 #include "support/ZoomTexts.h"
 

@@ -1,8 +1,8 @@
-// The loops behind BuildGreyReduction and the one place that chooses among
-// them. There is a portable set of loops for any CPU and, on x86-64, SSSE3 and
-// AVX2 sets; ChooseRoute picks the path for a factor and the loop that runs it.
-// Callers other than GreyReduction.cpp are the tests, which run every set
-// against the literal loop and check the path each named factor takes.
+// What the loops of every set share: the job they are handed, the rows they
+// read, the greys they write, the row tails the vector loops leave to plain
+// code, and the streaming of a row made in a piece of its own. Read by the
+// sets' files (GreyReductionPortable.cpp, …Ssse3.cpp, …Avx2.cpp, …Avx512.cpp)
+// and, for the Job and the Loop, by the route and the bands.
 #pragma once
 
 #include <algorithm>
@@ -11,10 +11,12 @@
 
 #include "framework/win32/WinTypes.h"
 
-struct GreyReductionLayout;
-enum class WhitePixels;
-
 namespace grey_reduction {
+
+// Bytes of column tables a loop keeps on its stack, worked out once per strip
+// of reduced columns and serving every row of it: the loops allocate nothing
+// and cannot fail.
+constexpr std::size_t kTableBudget = 32 * 1024;
 
 // A reduction with pixels to fill, worked out once by BuildGreyReduction.
 struct Job {
@@ -48,14 +50,15 @@ struct Job {
   bool streamed;
 };
 
+// A loop fills rows job.firstRow … job.endRow − 1 of job's reduced picture.
+using Loop = void (*)(const Job& job);
+
 // Copies n bytes from `from` to the block at `to` for a loop of a streamed
 // job, writing no byte outside to … to + n − 1, with streaming stores: 16 bytes
 // at a time, 4 at a time before and after those. Only bytes off a 4-byte
 // boundary take ordinary stores; rows start on one, so pieces of a row whose
 // lengths are multiples of 4 take none but at the row's end.
 void StreamBytes(BYTE* to, const BYTE* from, std::size_t n);
-// Makes the streaming stores of this thread visible to the others.
-void FenceStreamedBytes();
 
 // Fills reduced row `out` of a loop that makes `perByte` pixels of each source
 // byte (8 for f == 1, 4 for f == 2, 2 for f == 4): vectors(from, to, o) writes
@@ -128,103 +131,5 @@ unsigned ClampedRowCount(const BYTE* row, std::int64_t x0, int d, LONG W, BYTE f
 void IdentityRow(const BYTE* row, BYTE* out, LONG W, std::size_t fromByte, BYTE flip);
 void HalveRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte, BYTE flip);
 void QuarterRow(const BYTE* const* rows, BYTE* out, LONG W, LONG outWidth, std::size_t fromByte, BYTE flip);
-
-// ---- paths and the dispatcher ------------------------------------------------
-
-// The ways a reduction is filled. Whole-number factors have loops of their own
-// only when f is exactly d: then every block starts on a multiple of d.
-enum class Path {
-  kNothingToFill,  // no pixels
-  kSpreadBytes,    // f == 1: each source byte spread to 8 pixels
-  kPixelPairs,     // f == 2: pixel pairs of two rows
-  kNibbles,        // f == 4: nibbles of four rows
-  kSelectBytes,    // d = 1 or 2 otherwise: the bytes of each column selected (PSHUFB)
-  kCountPlanes,    // d = 3 or 4 otherwise: bit planes of the column counts
-  kColumnCounts,   // any other d up to 255: a count per source column, d neighbours summed
-  kWideBlocks,     // d ≥ 256: each block's rows counted a word at a time
-};
-const char* PathName(Path path);
-
-// The sets of loops, each needing what the one before it needs.
-enum class KernelSet { kPortable, kSsse3, kAvx2, kAvx512 };
-const char* KernelSetName(KernelSet set);
-// The widest set this CPU runs.
-KernelSet BestKernelSet();
-
-using Loop = void (*)(const Job& job);
-
-// What runs for a factor: the path, and the loop of that path from the widest
-// set (not wider than the one asked for) that has one.
-struct Route {
-  Path path;
-  KernelSet loopSet;  // the set whose loop runs it
-  Loop loop;          // null for kNothingToFill
-};
-
-// THE choice of a loop: from the block side d (0 when there are no pixels),
-// whether f is exactly d, and the widest set that may be used.
-Route ChooseRoute(std::int64_t side, bool wholeFactor, KernelSet available);
-
-// The loops each set has; null where it has none of its own and the next
-// narrower set's loop runs.
-struct Loops {
-  Loop spreadBytes;
-  Loop pixelPairs;
-  Loop nibbles;
-  Loop selectBytes[2];  // d = 1, 2
-  Loop countPlanes[2];  // d = 3, 4
-  Loop columnCounts;
-  Loop wideBlocks;
-};
-const Loops& PortableLoops();
-#if defined(__x86_64__)
-// Only to be run when the CPU has SSSE3 (PSHUFB), AVX2, respectively the
-// AVX-512 of byte permutes and bit selection (F, BW, VL, VBMI and BITALG).
-const Loops& Ssse3Loops();
-const Loops& Avx2Loops();
-const Loops& Avx512Loops();
-bool CpuHasSsse3();
-bool CpuHasAvx2();
-bool CpuHasAvx512();
-// Loops of the AVX-512 set (GreyReductionAvx512Counts.cpp), like the rest of
-// it only to be run where CpuHasAvx512(): f == 2, and the count planes of d = 3
-// and 4.
-void ReducePixelPairsAvx512(const Job& job);
-void ReduceCountPlanes3Avx512(const Job& job);
-void ReduceCountPlanes4Avx512(const Job& job);
-#endif
-
-// Runs loop over the rows of job. Sources of more pixels than the threading
-// threshold (64 Mi by default) are filled in bands of rows by worker threads
-// (one for every 8 Mi source pixels, at most one per hardware thread) and the
-// calling thread, each taking the next band as it finishes one, up to four
-// bands per thread; the bytes are the same as on one thread, since every
-// reduced row is made from the source alone. Threads that cannot be started
-// leave their bands to the others. Every band of a streamed job ends with a
-// fence.
-void RunInBands(Loop loop, const Job& job);
-// For the tests: source pixels above which bands are used, the most threads to
-// use (0: one per hardware thread) and the fewest rows a band may have; gives
-// the values before.
-struct Threading {
-  std::uint64_t thresholdPixels;
-  unsigned maxThreads;
-  LONG leastRowsPerBand;
-};
-Threading SetThreading(Threading threading);
-// Reduced pixel bytes from which a job is streamed (64 MiB by default, see
-// GreyReductionBands.cpp); for the tests, which stream small pictures through
-// it. Gives the value before.
-std::uint64_t SetStreamedBytes(std::uint64_t bytes);
-// Whether a reduction of this many pixel bytes is streamed.
-bool StreamedOutput(std::uint64_t pixelBytes);
-
-// BuildGreyReduction with the loops of the given set (at most the widest this
-// CPU runs) instead of the widest, so that the tests can hold every set against
-// the literal loop. Gives the route it took: kNothingToFill when it filled no
-// pixel, also when it left the block alone.
-Route BuildWithKernelSet(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H, DWORD sourceStride,
-                         double f, const GreyReductionLayout& layout, BYTE* block, WhitePixels white,
-                         KernelSet set);
 
 }  // namespace grey_reduction
