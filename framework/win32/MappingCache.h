@@ -4,7 +4,8 @@
 // be slow to fault in again after a pause (on virtual machines the host takes
 // them back). What is kept is bounded by the largest block the work at hand
 // may ask for (SetLargestBlock), so a small picture after a huge one gives the
-// memory back; a mapping of that size can be prepared ahead (Prepared…).
+// memory back; a mapping of that size can be prepared ahead (BeginPreparing,
+// EndPreparing; PreparedBlocks.cpp does it).
 #pragma once
 
 #include <cstddef>
