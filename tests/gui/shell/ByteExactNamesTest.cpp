@@ -143,6 +143,15 @@ std::string Shown(const std::string& bytes) {
   return QFile::decodeName(QByteArray::fromStdString(bytes)).toStdString();
 }
 
+// The name as the messages quote it, shown. Built by appending: g++ 12 at -O3
+// warns of an overlapping copy (-Wrestrict) in a literal + string + literal.
+std::string QuotedShown(const std::string& bytes) {
+  std::string quoted(1, '"');
+  quoted += Shown(bytes);
+  quoted += '"';
+  return quoted;
+}
+
 // Message boxes answered as a user would: `answer` to questions, OK else.
 void AnswerQuestions(std::vector<std::string>& texts, int answer) {
   framework_testing::SetMessageBoxHandler([&texts, answer](const CString& text, UINT nType) {
@@ -175,7 +184,7 @@ TEST_F(ShellTest, LookAlikeNamesOpenNeitherAndThePictureStays) {
     ChooseCommand(ID_FILE_OPEN);
     qt_testing::SetFileDialogResponder(nullptr);
     ASSERT_EQ(MessageBoxTexts().size(), 1u);
-    EXPECT_NE(MessageBoxTexts()[0].find("\"" + Shown(literal) + "\""), std::string::npos) << MessageBoxTexts()[0];
+    EXPECT_NE(MessageBoxTexts()[0].find(QuotedShown(literal)), std::string::npos) << MessageBoxTexts()[0];
     EXPECT_NE(MessageBoxTexts()[0].find("more than one file"), std::string::npos) << MessageBoxTexts()[0];
     EXPECT_EQ(CompareWithView(GrabView(), MonoPicture::Expected(), ViewBackground()), "");
     EXPECT_EQ(Title(), title);
@@ -208,7 +217,7 @@ TEST_F(ShellTest, SaveAsKeepingTheProposedNameAsksAndReplacesTheOwnFile) {
     ChooseCommand(ID_FILE_SAVE_AS);
     qt_testing::SetFileDialogResponder(nullptr);
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_NE(texts[0].find("\"" + Shown(own) + "\""), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(QuotedShown(own)), std::string::npos) << texts[0];
     EXPECT_NE(texts[0].find("Replace it?"), std::string::npos) << texts[0];
     EXPECT_FALSE(std::filesystem::exists(lookAlike)) << "a new file beside the document's own";
     if (answer == IDNO) {
