@@ -5,14 +5,19 @@
 #include "framework/win32/ScopedGlobalLock.h"
 
 void HintLargestReduction(HPACKEDDIB hDib) {
-  LONG width, height;
+  std::size_t largest = 0;
+  LONG width = 0, height = 0;
+  bool sized = false;
   {
     ScopedGlobalLock lock(hDib);
-    if (!lock) return;
-    width = LONG(PackedDibWidth(lock.As<char>()));
-    height = LONG(PackedDibHeight(lock.As<char>()));
+    if (lock) {
+      width = LONG(PackedDibWidth(lock.As<char>()));
+      height = LONG(PackedDibHeight(lock.As<char>()));
+      sized = true;
+    }
   }
   // Zoom requests never enlarge: factor 1 gives the largest block.
   GreyReductionLayout layout;
-  if (PlanGreyReduction(width, height, 1.0, &layout)) global_memory::PrepareBlock(layout.blockBytes);
+  if (sized && PlanGreyReduction(width, height, 1.0, &layout)) largest = layout.blockBytes;
+  global_memory::ExpectLargestBlock(largest);
 }

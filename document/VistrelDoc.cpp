@@ -44,6 +44,7 @@ void CVistrelDoc::DeleteContents() {
     GlobalFree(m_hSourceDib);
     m_hSourceDib = NULL;
   }
+  HintLargestReduction(NULL);  // no picture: the pages kept for the last one go back
   CDocument::DeleteContents();
 }
 
