@@ -21,7 +21,8 @@
 //
 // Repaints of 1920 × 1080 are compared with the same repaint of a picture of
 // just that size and with a memcpy of the surface's bytes: a paint must cost
-// what the visible area costs, not what the picture holds.
+// what the visible area costs, not what the picture holds. BM_CopyBandwidth/0
+// and /1 give the machine's copy bandwidth on one thread and on all of them.
 //
 // Peak memory is the process's high-water mark (VmHWM), reset before each
 // measurement through /proc/self/clear_refs; it should stay within the source
@@ -31,6 +32,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +50,7 @@
 #include "framework/core/Testing.h"
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GlobalMemory.h"
+#include "framework/win32/WorkerThreads.h"
 #include "tests/support/DocumentDouble.h"
 #include "tests/support/ZoomTexts.h"
 #include "tests/unit/scale/SparseBitmapFile.h"
@@ -209,6 +212,27 @@ void BM_MemcpyOfTheRepaintedArea(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(state.iterations()) * kScreenWidth * kScreenHeight * 4);
 }
 BENCHMARK(BM_MemcpyOfTheRepaintedArea)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The machine's copy bandwidth, for the figures quoted beside the reductions:
+// 256 MiB copied by one thread, then by one thread per hardware thread, each
+// copying its own slice (counter GB/s).
+void BM_CopyBandwidth(benchmark::State& state) {
+  constexpr std::size_t kBytes = std::size_t(256) << 20;
+  const unsigned threads = state.range(0) == 0 ? 1 : worker_threads::HardwareThreads();
+  std::vector<unsigned char> from(kBytes, 1), to(kBytes, 0);
+  const std::size_t slice = (kBytes / threads + 63) / 64 * 64;
+  auto piece = [&](std::size_t index) {
+    const std::size_t begin = index * slice;
+    if (begin < kBytes) std::memcpy(to.data() + begin, from.data() + begin, std::min(slice, kBytes - begin));
+  };
+  for (auto _ : state) {
+    worker_threads::RunPieces(threads, threads, piece);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes));
+  state.SetLabel(std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+}
+BENCHMARK(BM_CopyBandwidth)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- peak memory --------------------------------------------------------------------
 
