@@ -4,11 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "e2e/ViewerFixture.h"
@@ -71,6 +74,33 @@ class NewEntryWatch {
   int fd_;
 };
 
+// Holds this process's file size limit at `bytes` (and core files at none)
+// while it lives; a child started meanwhile keeps the limits. Past the limit
+// the system ends the child itself (SIGXFSZ), so a save in it can never end
+// before the test's kill comes, however late a loaded machine lets it come.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &size_);
+    getrlimit(RLIMIT_CORE, &core_);
+    rlimit size = size_, core = core_;
+    size.rlim_cur = std::min<rlim_t>(bytes, size_.rlim_max);
+    core.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &size);
+    setrlimit(RLIMIT_CORE, &core);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &size_);
+    setrlimit(RLIMIT_CORE, &core_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit size_{};
+  rlimit core_{};
+};
+
 }  // namespace
 
 TEST_F(ViewerOnXvfb, ASaveKilledMidwayLeavesNothingBehindOnceTheProgramStartsAgain) {
@@ -86,7 +116,9 @@ TEST_F(ViewerOnXvfb, ASaveKilledMidwayLeavesNothingBehindOnceTheProgramStartsAga
   for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     std::filesystem::remove(target);
+    std::optional<FileSizeLimit> limit(std::in_place, rlim_t(1) << 20);
     ViewerDriver viewer(session(), {picture});
+    limit.reset();
     const std::string main = viewer.WaitForWindow("^big.bmp - Vistrel$", seconds(30));
     ASSERT_FALSE(main.empty()) << viewer.Output();
     const std::optional<WindowGeometry> g = viewer.Geometry(main);
