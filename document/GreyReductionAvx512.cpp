@@ -27,11 +27,10 @@
 #include <cstdint>
 #include <cstring>
 
-GREY_REDUCTION_TARGET_BEGIN("avx2,bmi2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg")
+GREY_REDUCTION_TARGET_BEGIN("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg")
 
 #include "document/GreyReductionAvx512Selection.inc"
 #include "document/GreyReductionAvx512Counts.inc"
-#include "document/GreyReductionAvx512Compaction.inc"
 
 namespace grey_reduction {
 namespace {
@@ -42,7 +41,7 @@ namespace {
 constexpr LoopRow kAvx512Loops[] = {
     {Path::kPixelPairs, 2, 2, ReducePixelPairs512},
     {Path::kNibbles, 4, 4, ReduceByPlanes512<4>},
-    {Path::kSelectBytes, 1, 1, ReduceByCompaction512},
+    {Path::kSelectBytes, 1, 1, ReduceBySelection512<1>},
     {Path::kSelectBytes, 2, 2, ReduceBySelection512<2>},
     {Path::kCountPlanes, 3, 3, ReduceByPlanes512<3>},
     {Path::kCountPlanes, 4, 4, ReduceByPlanes512<4>},
@@ -60,8 +59,7 @@ LoopTable Avx512Loops() { return kAvx512Loops; }
 bool CpuHasAvx512() {
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-                          __builtin_cpu_supports("avx512bitalg") && __builtin_cpu_supports("bmi2") &&
-                          CpuHasAvx2();
+                          __builtin_cpu_supports("avx512bitalg") && CpuHasAvx2();
   return has;
 }
 
