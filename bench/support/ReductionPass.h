@@ -50,4 +50,22 @@ inline void ReadOnceAndFill(const BYTE* source, std::size_t sourceBytes, BYTE* b
   std::memset(block, int(sum | 1) & 0xFF, blockBytes);
 }
 
+// The row twin's fill: every source byte read once, then the reduced rows
+// written one after another, each with a memset of its own, as a loop that
+// makes its rows one at a time writes them, but with no arithmetic: what
+// filling the block row by row costs against one fill of the whole block.
+inline void ReadOnceAndFillRows(const BYTE* source, std::size_t sourceBytes, BYTE* block,
+                                const GreyReductionLayout& layout) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i + 8 <= sourceBytes; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, source + i, 8);
+    sum += word;
+  }
+  std::memset(block, 0, kGreyReductionPixelOffset);
+  for (LONG j = 0; j < layout.height; ++j)
+    std::memset(block + kGreyReductionPixelOffset + std::size_t(j) * layout.stride, int(sum | 1) & 0xFF,
+                std::size_t(layout.width));
+}
+
 }  // namespace bench_support
