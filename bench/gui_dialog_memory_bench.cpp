@@ -15,10 +15,8 @@
 //   DISPLAY=:N QT_QPA_PLATFORM=xcb ./build/release/bench/gui_dialog_memory_bench
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -33,14 +31,9 @@
 #include "framework/qt/QtBackend.h"
 #include "resources/resource.h"
 #include "shell/Vistrel.h"
+#include "tests/support/viewer/PrivateDesktop.h"
 
 namespace {
-
-std::string MakePrivateFolder(const char* name) {
-  std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
-  if (!mkdtemp(pattern.data())) return {};
-  return pattern;
-}
 
 long ResidentKb() {
   std::ifstream status("/proc/self/status");
@@ -90,12 +83,8 @@ void DialogOpens(benchmark::State& state) {
 BENCHMARK(DialogOpens)->Arg(0)->Arg(200)->Arg(400)->Arg(800)->Arg(1600)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const std::string config = MakePrivateFolder("vistrel-bench-config");
-  const std::string runtime = MakePrivateFolder("vistrel-bench-runtime");
-  if (config.empty() || runtime.empty()) return 2;
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const running_viewer::PrivateDesktop desktop("vistrel-bench", running_viewer::kScaleAsGiven);
+  if (!desktop.Ready()) return 2;
 
   benchmark::Initialize(&argc, argv);
   InstallQtBackend()->Initialize(argc, argv);
@@ -110,7 +99,5 @@ int main(int argc, char** argv) {
   if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_CLOSE);
   theApp.ExitInstance();
   ShutDownQtBackend();
-  std::filesystem::remove_all(config);
-  std::filesystem::remove_all(runtime);
   return 0;
 }

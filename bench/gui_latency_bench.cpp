@@ -10,6 +10,11 @@
 //                                     first "100%" after the page was opened
 //   ZoomRequest/changing/<mode>/...   every request to another text than the last
 //   ZoomRequest/<text>/<mode>/...     one text again and again (memory stays warm)
+//   ZoomRequest/<side>²/<text>/...    the same on a side × side page (an eighth ink)
+//   FirstRequest/<side>²/<text>/...   the page opened afresh, shown, one second
+//                                     of an idle event loop, then one request of
+//                                     the text: the first of each text after an
+//                                     open (the pages are written on first use)
 //
 // <mode>: repaint     the view repainted at once (QWidget::repaint)
 //         event_loop  events processed until the view's paint ran, as the
@@ -27,7 +32,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,12 +45,13 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "bench/support/RunningViewer.h"
+#include "bench/support/PageViewer.h"
 #include "tests/support/ZoomTexts.h"
 
 namespace {
 
 using namespace bench_viewer;
+using namespace running_viewer;
 
 // Notes that the view's paint has run.
 class PaintWatch : public QObject {
@@ -60,6 +69,7 @@ struct Viewer {
   QWidget* view = nullptr;
   QComboBox* box = nullptr;
   PaintWatch watch;
+  long pageWidth = kPageWidth;  // of the page open now
 };
 
 Viewer& TheViewer() {
@@ -76,7 +86,7 @@ long PageFaults() {
 
 // W' = r(W / f), f = 100 / the text's number.
 long ExpectedWidth(const std::string& text) {
-  return long(kPageWidth / (100.0 / std::atof(text.c_str())) + 0.5);
+  return long(double(TheViewer().pageWidth) / (100.0 / std::atof(text.c_str())) + 0.5);
 }
 
 struct Request {
@@ -139,6 +149,15 @@ bool ViewerRunning(benchmark::State& state) {
   return false;
 }
 
+// Times the iteration by the request and keeps it; false (the benchmark ends
+// with the reason) when the request went wrong.
+bool Keep(benchmark::State& state, std::vector<Request>& requests, const Request& request) {
+  state.SetIterationTime(request.ms / 1e3);
+  requests.push_back(request);
+  if (request.error) state.SkipWithError(request.error);
+  return request.error == nullptr;
+}
+
 // The same text again and again, or (an empty `text`) each request to the
 // next of `texts`.
 void ZoomRequest(benchmark::State& state, const std::string& text, const std::vector<std::string>& texts,
@@ -148,13 +167,7 @@ void ZoomRequest(benchmark::State& state, const std::string& text, const std::ve
   std::size_t next = 0;
   for (auto _ : state) {
     const std::string& shown = text.empty() ? texts[next++ % texts.size()] : text;
-    const Request request = ApplyText(shown, throughEventLoop);
-    state.SetIterationTime(request.ms / 1e3);
-    requests.push_back(request);
-    if (request.error) {
-      state.SkipWithError(request.error);
-      break;
-    }
+    if (!Keep(state, requests, ApplyText(shown, throughEventLoop))) break;
   }
   ReportRequests(state, requests);
 }
@@ -195,14 +208,110 @@ void ZoomAfterPause(benchmark::State& state, const std::string& page, const std:
   ReportRequests(state, requests);
 }
 
+// ---- large pages -------------------------------------------------------------
+
+// A side × side page beside the 600-dpi one, written once: white, each pixel
+// ink with a chance of one in eight.
+std::string SquarePageFile(const std::string& folder, int side) {
+  const std::string path = folder + "/page" + std::to_string(side) + ".bmp";
+  if (std::filesystem::exists(path)) return path;
+  const std::size_t stride = std::size_t(side + 31) / 32 * 4;
+  const std::size_t offset = 14 + 40 + 8;
+  std::vector<unsigned char> head(offset, 0);
+  head[0] = 'B';
+  head[1] = 'M';
+  Put32(head, 2, std::uint32_t(offset + stride * std::size_t(side)));
+  Put32(head, 10, std::uint32_t(offset));
+  Put32(head, 14, 40);
+  Put32(head, 18, std::uint32_t(side));
+  Put32(head, 22, std::uint32_t(side));
+  Put32(head, 26, 1 | (1u << 16));
+  Put32(head, 58, 0xFFFFFF);  // index 1 white
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+  std::vector<std::uint64_t> row(stride / 8 + 1);
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int y = 0; y < side; ++y) {
+    for (std::uint64_t& word : row) word = next() | next() | next();
+    out.write(reinterpret_cast<const char*>(row.data()), std::streamsize(stride));
+  }
+  return path;
+}
+
+// Opens the page (unless it is open and not asked `afresh`) and waits until
+// the view has shown it.
+bool OpenPage(const std::string& path, long width, bool afresh = false) {
+  Viewer& v = TheViewer();
+  static std::string open;
+  if (open == path && !afresh) return true;
+  v.watch.painted = false;
+  if (!theApp.OpenDocumentFile(path.c_str()) || ShownWidth() != width) return false;
+  while (!v.watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  open = path;
+  v.pageWidth = width;
+  return true;
+}
+
+// The first request of `text` after the page was opened and shown, once per
+// iteration, each on a page opened afresh.
+void FirstRequest(benchmark::State& state, const std::string& path, int side, const std::string& text) {
+  if (!ViewerRunning(state)) return;
+  std::vector<Request> requests;
+  for (auto _ : state) {
+    if (!OpenPage(path, side, true)) {
+      state.SkipWithError("the page did not open");
+      return;
+    }
+    IdleFor(std::chrono::milliseconds(1000));
+    if (!Keep(state, requests, ApplyText(text, true))) break;
+  }
+  ReportRequests(state, requests);
+}
+
+// Typed "10%" (blocks of 10 × 10 pixels, the whole 600-dpi page on the
+// screen) on that page and on a 20000² one, and the first request of each
+// list text after opening a 20000² and a 40000² page. Registered last: they
+// leave another page open.
+void RegisterLargePages(const std::string& folder, const std::string& platform,
+                        const std::vector<std::string>& texts) {
+  static const std::vector<std::string> typed = {"10%"};
+  for (bool loop : {false, true}) {
+    const std::string name = "ZoomRequest/10%" + std::string(loop ? "/event_loop/" : "/repaint/") + platform;
+    benchmark::RegisterBenchmark(name.c_str(), [loop](benchmark::State& s) {
+      ZoomRequest(s, "10%", typed, loop);
+    })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+  }
+  for (bool loop : {false, true}) {
+    const std::string name = "ZoomRequest/20000²/10%" + std::string(loop ? "/event_loop/" : "/repaint/") + platform;
+    benchmark::RegisterBenchmark(name.c_str(), [folder, loop](benchmark::State& s) {
+      if (!OpenPage(SquarePageFile(folder, 20000), 20000)) {
+        s.SkipWithError("the page did not open");
+        return;
+      }
+      ZoomRequest(s, "10%", typed, loop);
+    })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+  }
+  for (int side : {20000, 40000})
+    for (const std::string& text : texts) {
+      if (text == "33%") continue;
+      const std::string name = "FirstRequest/" + std::to_string(side) + "²/" + text + "/" + platform;
+      benchmark::RegisterBenchmark(name.c_str(), [folder, side, text](benchmark::State& s) {
+        FirstRequest(s, SquarePageFile(folder, side), side, text);
+      })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  RunningViewer viewer;
-  if (!viewer.Start(argc, argv)) {
-    std::fprintf(stderr, "the viewer did not start\n");
-    return 2;
-  }
+  PageViewer viewer;
+  if (!viewer.Start(argc, argv)) return 2;
   Viewer& v = TheViewer();
   v.view = viewer.View();
   v.box = viewer.Box();
@@ -238,6 +347,7 @@ int main(int argc, char** argv) {
       })->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
     }
   }
+  RegisterLargePages(std::filesystem::path(page).parent_path().string(), platform, texts);
   if (TheViewer().view) {
     const QSize size = TheViewer().view->size();
     std::fprintf(stderr, "view %d x %d on %s\n", size.width(), size.height(), platform.c_str());

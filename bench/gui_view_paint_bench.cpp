@@ -41,11 +41,12 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "bench/support/RunningViewer.h"
+#include "bench/support/PageViewer.h"
 
 namespace {
 
 using namespace bench_viewer;
+using namespace running_viewer;
 using Clock = std::chrono::steady_clock;
 
 double Median(std::vector<double> values) {
@@ -154,11 +155,8 @@ void ViewPaint(benchmark::State& state, QWidget* view, const std::function<bool(
 }  // namespace
 
 int main(int argc, char** argv) {
-  RunningViewer viewer;
-  if (!viewer.Start(argc, argv)) {
-    std::fprintf(stderr, "the viewer did not start\n");
-    return 2;
-  }
+  PageViewer viewer;
+  if (!viewer.Start(argc, argv)) return 2;
   QWidget* view = viewer.View();
   const std::string page = viewer.Page();
   const std::string platform = PlatformName();

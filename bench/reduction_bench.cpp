@@ -13,6 +13,11 @@
 // and the first two for two more pages: white0/… the same page stored with
 // white as index 0 (the table says so, every bit inverted), and w4963/… a page
 // 3 pixels wider, whose rows end inside a byte, on random pad bits.
+// Then the fixed cost of a call, on a 1000 × 1000 page (an eighth ink, random
+// pad bits), into a block allocated once:
+//   1000²/whole/<text>  BuildGreyReduction as ReduceImage calls it
+//   1000²/loop/<text>   the loop its route picks, called on the same job
+// with the ratio whole ÷ loop in a table of its own.
 // At the end a table of medians (or of the single runs) and the ratios
 // reduce ÷ twin and literal ÷ reduce, and per extra page its reduce ÷ twin
 // and its time against the A4 page's. Before timing, the fast result is
@@ -29,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "bench/support/ReductionPass.h"
 #include "document/GreyReduction.h"
 #include "document/GreyReductionKnobs.h"
@@ -206,6 +211,84 @@ std::string Name(int pageKind, int kind, const char* text) {
   return std::string(kPagePrefixes[pageKind]) + kKinds[kind] + text;
 }
 
+// ---- the fixed cost of a call -----------------------------------------------
+
+constexpr LONG kSmallSide = 1000;
+
+// A kSmallSide² page: rows of random bytes in which each pixel is ink with a
+// chance of one in eight, pad bits random too.
+struct SmallPage {
+  static constexpr DWORD kStride = (kSmallSide + 31) / 32 * 4;
+  std::vector<BYTE> dib = std::vector<BYTE>(Page::kBitsOffset + std::size_t(kStride) * kSmallSide);
+  SmallPage() {
+    const BITMAPINFOHEADER header = {40, kSmallSide, kSmallSide, 1, 1, BI_RGB, 0, 39370, 39370, 0, 0};
+    std::memcpy(dib.data(), &header, 40);
+    const RGBQUAD colours[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    std::memcpy(dib.data() + 40, colours, 8);
+    std::mt19937_64 random(1000);
+    for (std::size_t i = Page::kBitsOffset; i < dib.size(); ++i) dib[i] = BYTE(random() | random() | random());
+  }
+  const BYTE* bits() const { return dib.data() + Page::kBitsOffset; }
+};
+
+const SmallPage& TheSmallPage() {
+  static const SmallPage page;
+  return page;
+}
+
+// whole: BuildGreyReduction; else the route's loop alone, on the job that
+// BuildGreyReduction would hand it.
+void ReduceSmall(benchmark::State& state, double f, bool whole) {
+  const SmallPage& page = TheSmallPage();
+  GreyReductionLayout layout;
+  if (!PlanGreyReduction(kSmallSide, kSmallSide, f, &layout)) {
+    state.SkipWithError("refused");
+    return;
+  }
+  std::vector<BYTE> block(layout.blockBytes, 0);
+  grey_reduction::Job job{};
+  job.bits = page.bits();
+  job.sourceStride = SmallPage::kStride;
+  job.sourceBytes = (kSmallSide + 7) / 8;
+  job.sourceWidth = kSmallSide;
+  job.sourceHeight = kSmallSide;
+  job.factor = f;
+  job.width = layout.width;
+  job.height = layout.height;
+  job.firstRow = 0;
+  job.endRow = layout.height;
+  job.stride = layout.stride;
+  job.pixels = block.data() + kGreyReductionPixelOffset;
+  job.flip = 0;
+  job.side = layout.side;
+  job.increment = layout.side <= 4 ? unsigned(255 / layout.side / layout.side) : 0;
+  job.streamed = false;
+  const grey_reduction::Route route =
+      grey_reduction::ChooseRoute(layout.side, f == double(layout.side), grey_reduction::BestKernelSet());
+  for (auto _ : state) {
+    if (whole) {
+      BuildGreyReduction(page.dib.data(), page.bits(), kSmallSide, kSmallSide, SmallPage::kStride, f, layout,
+                         block.data(), WhitePixels::kSetBits);
+    } else {
+      route.loop(job);
+    }
+    benchmark::DoNotOptimize(block.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+std::string SmallName(bool whole, const char* text) {
+  return std::string("1000²/") + (whole ? "whole/" : "loop/") + text;
+}
+
+void RegisterSmallPage() {
+  for (const ZoomText& zoom : kZoomTexts)
+    for (bool whole : {true, false})
+      benchmark::RegisterBenchmark(SmallName(whole, zoom.text).c_str(), ReduceSmall, 100.0 / zoom.percent, whole)
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime();
+}
+
 // Console output as usual, and the medians gathered for the table at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -230,6 +313,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%-6s %12.3f %10.3f %12.2f %14.2f %16.1f %12.3f %16.2f %10.3f %12.2f %12.2f\n", zoom.text, reduce,
                   twin, literal, twin > 0 ? reduce / twin : 0.0, reduce > 0 ? literal / reduce : 0.0, one,
                   twin > 0 ? one / twin : 0.0, rows, twin > 0 ? rows / twin : 0.0, rows > 0 ? reduce / rows : 0.0);
+    }
+    std::printf("\n%-6s %16s %14s %12s\n", "text", "1000² whole us", "loop us", "whole/loop");
+    for (const ZoomText& zoom : kZoomTexts) {
+      const double whole = Find(SmallName(true, zoom.text)), loop = Find(SmallName(false, zoom.text));
+      if (loop > 0) std::printf("%-6s %16.2f %14.2f %12.2f\n", zoom.text, whole, loop, whole / loop);
     }
     for (int pageKind : {kWhiteAtZero, kOddWidth}) {
       std::printf("\n%-6s %14s %10s %14s %18s\n", "text", (std::string(kPagePrefixes[pageKind]) + "reduce").c_str(),
@@ -293,6 +381,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+  RegisterSmallPage();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -314,6 +314,10 @@ const SquarePage& PageOfSide(LONG side) {
 void ReduceSquare(benchmark::State& state, LONG side, double f, int kind) {
   const SquarePage& page = PageOfSide(side);
   const std::size_t sourceBytes = std::size_t(page.stride()) * std::size_t(side);
+  // As with the page open in the viewer: freed blocks are kept up to its
+  // largest reduction (documents opened and closed before leave nothing kept).
+  GreyReductionLayout largest{};
+  if (PlanGreyReduction(side, side, 1.0, &largest)) global_memory::ExpectLargestBlock(largest.blockBytes);
   grey_reduction::Threading saved{};
   if (kind == 1) saved = grey_reduction::SetThreading({std::uint64_t(64) << 20, 1, 16});
   bench_support::TimeReductionPasses(state, side, side, f, [&](const GreyReductionLayout& layout, BYTE* block) {

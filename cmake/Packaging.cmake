@@ -23,15 +23,21 @@ if(TARGET vistrel)
     if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "EXECUTABLE")
       target_compile_definitions(${target} PRIVATE "$<${release}:_FORTIFY_SOURCE=2>")
       target_compile_options(${target} PRIVATE "$<${release}:-fstack-protector-strong>")
+      # With debug information, which the package's program leaves to the
+      # debug-symbols package, and with the tree's own paths written relative
+      # to it, so that where the tree lies does not change the bytes built.
+      target_compile_options(${target} PRIVATE "$<${release}:-g;-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=>")
     endif()
   endforeach()
   target_link_options(vistrel PRIVATE "$<${release}:LINKER:-z,relro,-z,now>")
-  # A release build's program is installed without its symbol table and
-  # without the compilers' notes, stripped as Debian strips its programs.
+  # A release build's program is installed without the compilers' notes. The
+  # package strips it as Debian strips its programs and puts the debug
+  # information into vistrel-dbgsym; `cmake --install --strip` strips a plain
+  # installation.
   install(CODE "
     if(CMAKE_INSTALL_CONFIG_NAME MATCHES \"^(Release|MinSizeRel)$\")
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                              --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/vistrel\"
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/vistrel\"
                       COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 
@@ -91,12 +97,42 @@ set(CPACK_PACKAGE_VERSION ${VISTREL_PACKAGE_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+# Both packages come from one source, so the debug package may share the
+# program's documentation folder.
+set(CPACK_DEBIAN_PACKAGE_SOURCE vistrel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The xcb platform plugin is loaded at run time, so shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# The GTK platform theme gives the desktop's own file chooser.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-gtk-platformtheme")
+# The GTK platform theme gives the desktop's own file chooser; the Wayland
+# platform plugin runs the program natively in a Wayland session (GNOME's
+# default); xdg-utils has the xdg-mime that makes it the handler of .bmp files.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-gtk-platformtheme, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xdg-utils")
+# The program's debug information in a package of its own, vistrel-dbgsym,
+# which a crash report is read with.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebugSymbolsPackage.cmake)
+# Every time stamp in the packages is that of the last commit (or of the
+# change log where there is no history), so the same source gives the same
+# packages byte for byte. Read when cpack runs, not when the tree was
+# configured; a SOURCE_DATE_EPOCH given from outside is kept.
+set(VISTREL_SOURCE_DATE_SCRIPT ${generated}/SourceDate.cmake)
+file(WRITE ${VISTREL_SOURCE_DATE_SCRIPT} "
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C \"${CMAKE_SOURCE_DIR}\" log -1 --format=%ct
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
+  if(failed OR NOT epoch MATCHES \"^[0-9]+$\")
+    execute_process(COMMAND dpkg-parsechangelog -l \"${packaging}/changelog\" -STimestamp
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed ERROR_QUIET)
+  endif()
+  if(failed OR NOT epoch MATCHES \"^[0-9]+$\")
+    message(FATAL_ERROR \"No time stamp for the package: neither git nor dpkg-parsechangelog gave one\")
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} \${epoch})
+endif()
+")
+set(CPACK_PROJECT_CONFIG_FILE ${VISTREL_SOURCE_DATE_SCRIPT})
 # Only the program and its desktop files go into the package.
 set(CPACK_COMPONENTS_ALL Unspecified)
 include(CPack)

@@ -5,6 +5,7 @@
 
 #include "document/DibRows.h"
 #include "framework/win32/GlobalMemory.h"
+#include "framework/win32/ScopedGlobalLock.h"
 #include "toolkit/DibHeaderKinds.h"
 
 namespace {
@@ -78,61 +79,49 @@ DibProblem AcceptInfoHeader(LPSTR lpDib, std::size_t contentSize) {
   return DibProblem::None;
 }
 
-// A 1-bit core-header picture rewritten as the 40-byte form in a new block:
-// the header grows by 28 bytes and each table entry by one, more than the
-// block's spare bytes hold.
-DibProblem AcceptCoreHeader(HPACKEDDIB* phDib, std::size_t contentSize) {
-  LPSTR lpCore = static_cast<LPSTR>(GlobalLock(*phDib));
-  if (!lpCore) return DibProblem::OutOfMemory;
+// A 1-bit core-header picture rewritten as the 40-byte form in a new block,
+// *phInfo: the header grows by 28 bytes and each table entry by one, more
+// than the block's spare bytes hold. The caller frees the old block once its
+// lock has ended.
+DibProblem AcceptCoreHeader(LPSTR lpCore, std::size_t contentSize, HPACKEDDIB* phInfo) {
   BITMAPCOREHEADER core;
   std::memcpy(&core, lpCore, sizeof core);
 
   // A colour count of 2 with the core layout means 1 bit per pixel.
-  if (core.bcBitCount != 1) {
-    GlobalUnlock(*phDib);
-    return DibProblem::UnsupportedDepth;
-  }
-  if (core.bcWidth == 0 || core.bcHeight == 0) {
-    GlobalUnlock(*phDib);
-    return DibProblem::NoPixels;
-  }
+  if (core.bcBitCount != 1) return DibProblem::UnsupportedDepth;
+  if (core.bcWidth == 0 || core.bcHeight == 0) return DibProblem::NoPixels;
   const std::size_t stride = MonochromeStride(core.bcWidth);
   const std::size_t rowBytes = stride * core.bcHeight;  // at most 8 KiB × 65535
-  if (kCoreHeaderSize + 2 * sizeof(RGBTRIPLE) + rowBytes > contentSize) {
-    GlobalUnlock(*phDib);
-    return DibProblem::RowsIncomplete;
-  }
+  if (kCoreHeaderSize + 2 * sizeof(RGBTRIPLE) + rowBytes > contentSize) return DibProblem::RowsIncomplete;
 
   HPACKEDDIB hInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kInfoHeaderSize + kTwoColourTable + rowBytes);
-  LPSTR lpInfo = hInfo ? static_cast<LPSTR>(GlobalLock(hInfo)) : nullptr;
-  if (!lpInfo) {
-    if (hInfo) GlobalFree(hInfo);
-    GlobalUnlock(*phDib);
-    return DibProblem::OutOfMemory;
+  if (!hInfo) return DibProblem::OutOfMemory;
+  {
+    ScopedGlobalLock infoLock(hInfo);
+    if (infoLock) {
+      LPSTR lpInfo = infoLock.As<char>();
+      BITMAPINFOHEADER info{};
+      info.biSize = kInfoHeaderSize;
+      info.biWidth = LONG(core.bcWidth);
+      info.biHeight = LONG(core.bcHeight);
+      info.biPlanes = core.bcPlanes;
+      info.biBitCount = 1;
+      info.biCompression = BI_RGB;
+      info.biSizeImage = DWORD(rowBytes);
+      std::memcpy(lpInfo, &info, sizeof info);
+      const LPSTR coreTable = lpCore + kCoreHeaderSize;
+      for (std::size_t i = 0; i < 2; ++i) {
+        RGBQUAD entry{};
+        std::memcpy(&entry, coreTable + i * sizeof(RGBTRIPLE), sizeof(RGBTRIPLE));  // blue, green, red
+        std::memcpy(lpInfo + kInfoHeaderSize + i * sizeof(RGBQUAD), &entry, sizeof entry);
+      }
+      std::memcpy(PackedDibBits(lpInfo), PackedDibBits(lpCore), rowBytes);
+      *phInfo = hInfo;
+      return DibProblem::None;
+    }
   }
-
-  BITMAPINFOHEADER info{};
-  info.biSize = kInfoHeaderSize;
-  info.biWidth = LONG(core.bcWidth);
-  info.biHeight = LONG(core.bcHeight);
-  info.biPlanes = core.bcPlanes;
-  info.biBitCount = 1;
-  info.biCompression = BI_RGB;
-  info.biSizeImage = DWORD(rowBytes);
-  std::memcpy(lpInfo, &info, sizeof info);
-  const LPSTR coreTable = lpCore + kCoreHeaderSize;
-  for (std::size_t i = 0; i < 2; ++i) {
-    RGBQUAD entry{};
-    std::memcpy(&entry, coreTable + i * sizeof(RGBTRIPLE), sizeof(RGBTRIPLE));  // blue, green, red
-    std::memcpy(lpInfo + kInfoHeaderSize + i * sizeof(RGBQUAD), &entry, sizeof entry);
-  }
-  std::memcpy(PackedDibBits(lpInfo), PackedDibBits(lpCore), rowBytes);
-
-  GlobalUnlock(hInfo);
-  GlobalUnlock(*phDib);
-  GlobalFree(*phDib);
-  *phDib = hInfo;
-  return DibProblem::None;
+  GlobalFree(hInfo);
+  return DibProblem::OutOfMemory;
 }
 
 // The bytes of a block made by ReadPackedDibFile that came from the file: the
@@ -171,24 +160,21 @@ DibProblem ShortenLongInfoHeader(LPSTR lpDib, std::size_t* contentSize) {
   return DibProblem::None;
 }
 
-// Step 3 of KeepMonochromeDib, once the colour count is 2.
-DibProblem AcceptMonochromeDib(HPACKEDDIB* phDib, std::size_t contentSize) {
-  LPSTR lpDib = static_cast<LPSTR>(GlobalLock(*phDib));
-  if (!lpDib) return DibProblem::OutOfMemory;
+// Steps 1 to 3 of KeepMonochromeDib on the locked block. *phRewritten is set
+// when the picture was rewritten into a new block.
+DibProblem AcceptLockedDib(LPSTR lpDib, std::size_t contentSize, HPACKEDDIB* phRewritten) {
+  const DibProblem headerProblem = ShortenLongInfoHeader(lpDib, &contentSize);
+  if (headerProblem != DibProblem::None) return headerProblem;
+  if (PackedDibColorCount(lpDib) != 2) return DibProblem::NotMonochrome;
+  // A two-colour picture is kept only in the form that the reduction, the
+  // drawing and the view can read without leaving its block.
   const DWORD headerSize = ReadField<DWORD>(lpDib);
   // A header shorter than its own fields cannot be read here.
-  if (contentSize < kCoreHeaderSize ||
-      (headerSize == kInfoHeaderSize && contentSize < kInfoHeaderSize)) {
-    GlobalUnlock(*phDib);
+  if (contentSize < kCoreHeaderSize || (headerSize == kInfoHeaderSize && contentSize < kInfoHeaderSize)) {
     return DibProblem::HeaderIncomplete;
   }
-  if (headerSize == kInfoHeaderSize) {
-    const DibProblem problem = AcceptInfoHeader(lpDib, contentSize);
-    GlobalUnlock(*phDib);
-    return problem;
-  }
-  GlobalUnlock(*phDib);
-  if (headerSize == kCoreHeaderSize) return AcceptCoreHeader(phDib, contentSize);
+  if (headerSize == kInfoHeaderSize) return AcceptInfoHeader(lpDib, contentSize);
+  if (headerSize == kCoreHeaderSize) return AcceptCoreHeader(lpDib, contentSize, phRewritten);
   return DibProblem::UnknownHeaderKind;
 }
 
@@ -198,17 +184,20 @@ DibProblem KeepMonochromeDib(HPACKEDDIB* phDib) {
   // Nothing was read, which says nothing about memory: a lock that gives no
   // address is taken like a null handle, as every toolkit operation takes it.
   if (!phDib || !*phDib) return DibProblem::NoPicture;
-  std::size_t contentSize = PackedDibContentSize(*phDib);
-  LPSTR lpDib = static_cast<LPSTR>(GlobalLock(*phDib));
-  if (!lpDib) return DibProblem::NoPicture;
-  const DibProblem headerProblem = ShortenLongInfoHeader(lpDib, &contentSize);
-  const WORD colorCount = headerProblem == DibProblem::None ? PackedDibColorCount(lpDib) : 0;
-  GlobalUnlock(*phDib);
-  if (headerProblem != DibProblem::None) return headerProblem;
-  if (colorCount != 2) return DibProblem::NotMonochrome;
-  // A two-colour picture is kept only in the form that the reduction, the
-  // drawing and the view can read without leaving its block.
-  return AcceptMonochromeDib(phDib, contentSize);
+  const std::size_t contentSize = PackedDibContentSize(*phDib);
+  HPACKEDDIB hRewritten = NULL;
+  DibProblem problem;
+  {
+    ScopedGlobalLock lock(*phDib);
+    if (!lock) return DibProblem::NoPicture;
+    problem = AcceptLockedDib(lock.As<char>(), contentSize, &hRewritten);
+  }
+  if (hRewritten) {
+    // The old block's lock has ended: it may go now.
+    GlobalFree(*phDib);
+    *phDib = hRewritten;
+  }
+  return problem;
 }
 
 DibProblem DibProblemOfFile(PackedDibFileProblem problem) {

@@ -5,19 +5,13 @@
 // threads that wait for a core lose more than they share.
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <exception>
-#include <thread>
-#include <vector>
-
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#endif
 
 #include "document/GreyReductionBands.h"
 #include "document/GreyReductionKnobs.h"
 #include "document/GreyReductionLoopKit.h"
 #include "framework/win32/GlobalMemory.h"
+#include "framework/win32/StreamingStores.h"
+#include "framework/win32/WorkerThreads.h"
 
 namespace grey_reduction {
 namespace {
@@ -55,47 +49,9 @@ std::uint64_t SetStreamedBytes(std::uint64_t bytes) { return streamedBytes.excha
 
 bool StreamedOutput(std::uint64_t pixelBytes) { return pixelBytes >= streamedBytes.load(); }
 
-void StreamBytes(BYTE* to, const BYTE* from, std::size_t n) {
-#if defined(__x86_64__)
-  // Ordinary stores only where no 4-byte streaming store fits: an ordinary
-  // store into a line that streaming stores are filling waits until the line
-  // has reached memory and been read back.
-  auto words = [&](std::size_t i, std::size_t end) {
-    for (; i + 4 <= end; i += 4) {
-      int word;
-      std::memcpy(&word, from + i, 4);
-      _mm_stream_si32(reinterpret_cast<int*>(to + i), word);
-    }
-    return i;
-  };
-  const auto address = reinterpret_cast<std::uintptr_t>(to);
-  const std::size_t bytes = std::min(n, (4 - (address & 3)) & 3);
-  std::memcpy(to, from, bytes);
-  std::size_t i = words(bytes, std::min(n, bytes + ((16 - ((address + bytes) & 15)) & 15)));
-  for (; i + 64 <= n; i += 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
-  }
-  for (; i + 16 <= n; i += 16)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-  i = words(i, n);
-  std::memcpy(to + i, from + i, n - i);
-#else
-  std::memcpy(to, from, n);
-#endif
-}
+void StreamBytes(BYTE* to, const BYTE* from, std::size_t n) { streaming::CopyBytes(to, from, n); }
 
-void FenceStreamedBytes() {
-#if defined(__x86_64__)
-  _mm_sfence();
-#endif
-}
+void FenceStreamedBytes() { streaming::Fence(); }
 
 Threading SetThreading(Threading threading) {
   Threading before = {thresholdPixels.load(), maxThreads.load(), leastRowsPerBand.load()};
@@ -106,16 +62,22 @@ Threading SetThreading(Threading threading) {
 }
 
 void RunInBands(Loop loop, const Job& job) {
+  // The size test first: most pictures stay on this thread, and for them
+  // nothing else is worked out.
   const std::uint64_t pixels = std::uint64_t(job.sourceWidth) * std::uint64_t(job.sourceHeight);
   const LONG rows = job.endRow - job.firstRow;
+  if (pixels <= thresholdPixels.load() || rows / leastRowsPerBand.load() < 2) {
+    RunBand(loop, job);
+    return;
+  }
   unsigned threads = maxThreads.load();
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = worker_threads::HardwareThreads();
   if (thresholdPixels.load() >= kDefaultThresholdPixels)
     threads = unsigned(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(1, pixels / kPixelsPerThread)));
   // Threads only for sources that take tens of milliseconds on one core, and
   // for bands of some rows.
   threads = unsigned(std::min<LONG>(LONG(std::min(threads, 64u)), std::max<LONG>(1, rows / leastRowsPerBand)));
-  if (pixels <= thresholdPixels.load() || threads <= 1) {
+  if (threads <= 1) {
     RunBand(loop, job);
     return;
   }
@@ -126,24 +88,13 @@ void RunInBands(Loop loop, const Job& job) {
   // firstRow + rows × (b + 1) / n − 1.
   const LONG bands = std::max<LONG>(LONG(threads), std::min<LONG>(LONG(threads) * kBandsPerThread,
                                                                    rows / leastRowsPerBand));
-  std::atomic<LONG> nextBand{0};
-  auto work = [&] {
-    for (LONG b = nextBand++; b < bands; b = nextBand++) {
-      Job part = job;
-      part.firstRow = job.firstRow + LONG(std::int64_t(rows) * b / bands);
-      part.endRow = job.firstRow + LONG(std::int64_t(rows) * (b + 1) / bands);
-      RunBand(loop, part);
-    }
+  auto band = [&](std::size_t b) {
+    Job part = job;
+    part.firstRow = job.firstRow + LONG(std::int64_t(rows) * LONG(b) / bands);
+    part.endRow = job.firstRow + LONG(std::int64_t(rows) * (LONG(b) + 1) / bands);
+    RunBand(loop, part);
   };
-  std::vector<std::thread> workers;
-  try {
-    workers.reserve(threads - 1);
-    while (workers.size() + 1 < threads) workers.emplace_back(work);
-  } catch (const std::exception&) {
-    // No memory or no thread to be had: the threads there are take the rest.
-  }
-  work();
-  for (std::thread& worker : workers) worker.join();
+  worker_threads::RunPieces(threads, std::size_t(bands), band);
 }
 
 }  // namespace grey_reduction

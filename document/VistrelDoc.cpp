@@ -13,6 +13,7 @@
 #include "framework/core/File.h"
 #include "framework/core/FrameWnd.h"
 #include "framework/win32/GlobalMemory.h"
+#include "framework/win32/ScopedGlobalLock.h"
 #include "resources/resource.h"
 
 IMPLEMENT_DYNCREATE(CVistrelDoc, CDocument)
@@ -43,6 +44,7 @@ void CVistrelDoc::DeleteContents() {
     GlobalFree(m_hSourceDib);
     m_hSourceDib = NULL;
   }
+  HintLargestReduction(NULL);  // no picture: the pages kept for the last one go back
   CDocument::DeleteContents();
 }
 
@@ -85,10 +87,9 @@ void CVistrelDoc::OnUpdateFileSave(CCmdUI* pCmdUI) {
 
 void CVistrelDoc::Serialize(CArchive& ar) {
   // Nothing travels through the archive in either direction: the picture is
-  // read in OnOpenDocument and written in OnSaveDocument.
-  if (ar.IsStoring()) {
-  } else {
-  }
+  // read in OnOpenDocument and written in OnSaveDocument. The direction is
+  // asked all the same, as of every archive.
+  static_cast<void>(ar.IsStoring());
 }
 
 // ---- the reduction -----------------------------------------------------------------
@@ -101,8 +102,9 @@ void CVistrelDoc::ReduceImage(double f) {
     m_hReducedDib = NULL;
   }
 
-  LPSTR lpSource = static_cast<LPSTR>(GlobalLock(m_hSourceDib));
-  if (!lpSource) return;
+  ScopedGlobalLock sourceLock(m_hSourceDib);
+  if (!sourceLock) return;
+  LPSTR lpSource = sourceLock.As<char>();
   // The open step keeps nothing else.
   ASSERT(ReadField<DWORD>(lpSource) == sizeof(BITMAPINFOHEADER));
   ASSERT(ReadField<WORD>(lpSource + offsetof(BITMAPINFOHEADER, biBitCount)) == 1);
@@ -117,26 +119,24 @@ void CVistrelDoc::ReduceImage(double f) {
   // A reduction whose sizes cannot be represented is taken like an
   // allocation that fails: the source stays displayed.
   GreyReductionLayout layout;
-  if (!PlanGreyReduction(width, height, f, &layout)) {
-    GlobalUnlock(m_hSourceDib);
-    return;
-  }
+  if (!PlanGreyReduction(width, height, f, &layout)) return;
   HPACKEDDIB hReduced = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
-  if (!hReduced) {
-    GlobalUnlock(m_hSourceDib);
-    return;
+  if (!hReduced) return;
+  bool built = false;
+  {
+    ScopedGlobalLock reducedLock(hReduced);
+    if (reducedLock) {
+      BuildGreyReduction(reinterpret_cast<const BYTE*>(lpSource),
+                         reinterpret_cast<const BYTE*>(PackedDibBits(lpSource)), width, height, stride, f,
+                         layout, reducedLock.As<BYTE>(), white);
+      built = true;
+    }
   }
-  LPSTR lpReduced = static_cast<LPSTR>(GlobalLock(hReduced));
-  if (!lpReduced) {
+  // Freed only once its lock has ended.
+  if (!built) {
     GlobalFree(hReduced);
-    GlobalUnlock(m_hSourceDib);
     return;
   }
-  BuildGreyReduction(reinterpret_cast<const BYTE*>(lpSource),
-                     reinterpret_cast<const BYTE*>(PackedDibBits(lpSource)), width, height, stride, f, layout,
-                     reinterpret_cast<BYTE*>(lpReduced), white);
-  GlobalUnlock(m_hSourceDib);
-  GlobalUnlock(hReduced);
   m_hReducedDib = hReduced;
 }
 

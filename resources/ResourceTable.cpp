@@ -15,4 +15,5 @@ constinit const ResourceTable g_resourceTable = {
     g_strings,            kStringCount,
     g_dialogs,            std::size(g_dialogs),
     &g_version,
+    "a viewer for monochrome BMP pictures with a grey-level zoom",
 };

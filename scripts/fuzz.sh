@@ -3,7 +3,8 @@
 # and runs each of them, all at the same time, over a copy of its seed corpus.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]      SECONDS per target, default 60;
-#                                              targets: open rotate zoom_text (default: all)
+#                                              targets: open open_request rotate zoom_text
+#                                              (default: all)
 #
 # Environment:
 #   VISTREL_FUZZ_BUILD    build folder (default build/fuzz)
@@ -20,7 +21,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(open rotate zoom_text)
+[ ${#targets[@]} -gt 0 ] || targets=(open open_request rotate zoom_text)
 build="${VISTREL_FUZZ_BUILD:-$root/build/fuzz}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 workers="${VISTREL_FUZZ_WORKERS:-1}"
@@ -48,6 +49,8 @@ cmake --build "$build" --target "${build_targets[@]}"
 max_len() {
   case "$1" in
     open) echo 65536 ;;
+    # A cut byte and the longest request, with room to spare past it.
+    open_request) echo 8192 ;;
     *) echo 4096 ;;
   esac
 }

@@ -10,6 +10,8 @@ packages=(
   qt6-gtk-platformtheme
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils x11-xserver-utils imagemagick
+  # Qt's Wayland platform, and a Wayland compositor for the end-to-end tests on it
+  qt6-wayland weston
   fonts-dejavu-core
   clang libclang-rt-14-dev
   desktop-file-utils dpkg-dev file lintian appstream
@@ -23,9 +25,19 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    # Nothing to install them with: say what is missing and how, and stop
+    # before anything is built.
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "setup: missing packages: ${missing[*]}; install them as root with" \
+           "'apt-get install --no-install-recommends ${missing[*]}' (or run this again as a user with sudo)" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" apt-get update -qq
+  # sudo clears the environment: the frontend is set on the far side of it.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi

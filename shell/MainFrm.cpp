@@ -86,8 +86,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   }
   m_wndToolBar.m_wndZoomBox.ShowWindow(SW_SHOW);
   // The box has no label beside it: without a name a screen reader would
-  // announce an unnamed edit field.
+  // announce only its text. Nothing happens while the user picks or types,
+  // which the description says.
   m_wndToolBar.m_wndZoomBox.SetAccessibleName("Zoom");
+  m_wndToolBar.m_wndZoomBox.SetAccessibleDescription(
+      "Percentage to reduce the picture to; applied when the focus leaves the box");
 
   for (const char* text : zoomTexts) m_wndToolBar.m_wndZoomBox.AddString(text);
   m_wndToolBar.m_wndZoomBox.SetCurSel(0);

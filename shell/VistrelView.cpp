@@ -3,7 +3,7 @@
 #include "document/VistrelDoc.h"
 #include "framework/core/DC.h"
 #include "framework/core/Diagnostics.h"
-#include "framework/win32/GlobalMemory.h"
+#include "framework/win32/ScopedGlobalLock.h"
 #include "toolkit/PackedDib.h"
 
 IMPLEMENT_DYNCREATE(CVistrelView, CView)
@@ -29,14 +29,16 @@ void CVistrelView::OnDraw(CDC* pDC) {
   HPACKEDDIB hDib = pDoc->GetDisplayDib();
   if (hDib == nullptr) return;
 
-  LPSTR lpDib = static_cast<LPSTR>(GlobalLock(hDib));
-  if (lpDib == nullptr) return;
   RECT rcDib;
-  rcDib.left = 0;
-  rcDib.top = 0;
-  rcDib.right = LONG(PackedDibWidth(lpDib));
-  rcDib.bottom = LONG(PackedDibHeight(lpDib));
-  GlobalUnlock(hDib);
+  {
+    ScopedGlobalLock lock(hDib);
+    if (!lock) return;
+    LPSTR lpDib = lock.As<char>();
+    rcDib.left = 0;
+    rcDib.top = 0;
+    rcDib.right = LONG(PackedDibWidth(lpDib));
+    rcDib.bottom = LONG(PackedDibHeight(lpDib));
+  }
 
   // Source and destination of the same size: a one-to-one copy, clipped by the
   // device context to the area being repainted. No palette is selected.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/win32/GlobalMemory.h"
+#include "framework/win32/ScopedGlobalLock.h"
 #include "toolkit/DibHeaderKinds.h"
 
 namespace {
@@ -71,19 +72,18 @@ HGLOBAL DuplicateGlobalBlock(HGLOBAL hMem) {
   const std::size_t size = GlobalSize(hMem);
   HGLOBAL hCopy = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
   if (!hCopy) return NULL;
-  void* target = GlobalLock(hCopy);
-  if (!target) {
-    GlobalFree(hCopy);
-    return NULL;
+  {
+    ScopedGlobalLock target(hCopy);
+    if (target) {
+      ScopedGlobalLock source(hMem);
+      if (source) {
+        std::memcpy(target.Address(), source.Address(), size);
+        return hCopy;
+      }
+      // A freed or unknown handle.
+    }
   }
-  const void* source = GlobalLock(hMem);
-  if (!source) {  // a freed or unknown handle
-    GlobalUnlock(hCopy);
-    GlobalFree(hCopy);
-    return NULL;
-  }
-  std::memcpy(target, source, size);
-  GlobalUnlock(hCopy);
-  GlobalUnlock(hMem);
-  return hCopy;
+  // The copy's lock has ended: it may go.
+  GlobalFree(hCopy);
+  return NULL;
 }

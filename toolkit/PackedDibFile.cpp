@@ -6,6 +6,7 @@
 
 #include "framework/core/File.h"
 #include "framework/win32/GlobalMemory.h"
+#include "framework/win32/ScopedGlobalLock.h"
 #include "toolkit/DibHeaderKinds.h"
 #include "toolkit/PackedDib.h"
 
@@ -50,23 +51,28 @@ HPACKEDDIB ReadPackedDibFile(CFile& file, PackedDibFileProblem* pProblem) {
   // The block is as long as the whole file: the content from its first byte
   // on, then 14 bytes that stay 0.
   HPACKEDDIB hDib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, fileLength);
-  void* lpDib = hDib ? GlobalLock(hDib) : nullptr;
-  if (!lpDib) {
-    if (hDib) GlobalFree(hDib);
+  if (!hDib) {
     problem = PackedDibFileProblem::OutOfMemory;
     return NULL;
   }
   const UINT contentSize = fileLength - kFileHeaderSize;
-  UINT delivered;
+  bool locked = false;
+  UINT delivered = 0;
   try {
-    delivered = file.Read(lpDib, contentSize);
+    ScopedGlobalLock lock(hDib);
+    locked = bool(lock);
+    if (locked) delivered = file.Read(lock.Address(), contentSize);
   } catch (...) {
-    // The block is not the caller's yet: release it before the error goes on.
-    GlobalUnlock(hDib);
+    // The block is not the caller's yet: its lock ended as the error left the
+    // scope, and it is released before the error goes on.
     GlobalFree(hDib);
     throw;
   }
-  GlobalUnlock(hDib);
+  if (!locked) {
+    GlobalFree(hDib);
+    problem = PackedDibFileProblem::OutOfMemory;
+    return NULL;
+  }
   if (delivered != contentSize) {
     GlobalFree(hDib);
     problem = PackedDibFileProblem::LengthMismatch;
@@ -77,15 +83,14 @@ HPACKEDDIB ReadPackedDibFile(CFile& file, PackedDibFileProblem* pProblem) {
 
 BOOL WritePackedDibFile(HPACKEDDIB hDib, CFile& file) {
   if (!hDib) return 0;
-  auto* lpDib = static_cast<LPSTR>(GlobalLock(hDib));
-  if (!lpDib) return 0;
+  // Held until this returns, also when a write's error passes through.
+  ScopedGlobalLock lock(hDib);
+  if (!lock) return 0;
+  LPSTR lpDib = lock.As<char>();
   const std::size_t blockSize = GlobalSize(hDib);
   // Only the header the queries read with the info layout is written: the
   // file header's offsets are computed from it.
-  if (blockSize < kInfoHeaderSize || QueriedLayout(ReadField<DWORD>(lpDib)) != DibHeaderLayout::Info) {
-    GlobalUnlock(hDib);
-    return 0;
-  }
+  if (blockSize < kInfoHeaderSize || QueriedLayout(ReadField<DWORD>(lpDib)) != DibHeaderLayout::Info) return 0;
 
   BITMAPINFOHEADER info;
   std::memcpy(&info, lpDib, sizeof info);
@@ -101,10 +106,7 @@ BOOL WritePackedDibFile(HPACKEDDIB hDib, CFile& file) {
   // The content is written from the block: a header that describes more than
   // the block holds is refused, as is one that no .bmp file can describe.
   const std::uint64_t contentSize = std::uint64_t(kInfoHeaderSize) + colorTableSize + pixelSize;
-  if (contentSize > blockSize || contentSize + kFileHeaderSize > 0xFFFFFFFFu) {
-    GlobalUnlock(hDib);
-    return 0;
-  }
+  if (contentSize > blockSize || contentSize + kFileHeaderSize > 0xFFFFFFFFu) return 0;
   if (info.biCompression != BI_RLE8 && info.biCompression != BI_RLE4) {
     WriteField<DWORD>(lpDib + offsetof(BITMAPINFOHEADER, biSizeImage), pixelSize);
   }
@@ -115,19 +117,9 @@ BOOL WritePackedDibFile(HPACKEDDIB hDib, CFile& file) {
   header.bfReserved1 = 0;
   header.bfReserved2 = 0;
   header.bfOffBits = kFileHeaderSize + kInfoHeaderSize + colorTableSize;
-  try {
-    file.Write(&header, kFileHeaderSize);
-    file.Write(lpDib, UINT(contentSize));
-  } catch (CFileException*) {
-    // The same exception object goes on to the caller, who reports and
-    // deletes it; the file keeps what was written.
-    GlobalUnlock(hDib);
-    throw;
-  } catch (...) {
-    // Not ours to handle either, but the lock is: it ends on every way out.
-    GlobalUnlock(hDib);
-    throw;
-  }
-  GlobalUnlock(hDib);
+  // A file exception goes on to the caller, who reports and deletes it; the
+  // file keeps what was written.
+  file.Write(&header, kFileHeaderSize);
+  file.Write(lpDib, UINT(contentSize));
   return 1;
 }

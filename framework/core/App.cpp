@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <filesystem>
 #include <system_error>
 #include <thread>
 
+#include "framework/core/CommandLineSwitches.h"
 #include "framework/core/File.h"
 #include "framework/core/FrameWnd.h"
 #include "framework/core/Native.h"
@@ -365,35 +368,31 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, LPCTSTR lpszTitle, BOOL bOpenF
 // ---- command line ---------------------------------------------------------------------------------
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
-  for (std::size_t i = 0; i < m_args.size(); ++i) {
-    const CString& arg = m_args[i];
-    BOOL bFlag = arg.GetLength() > 1 && arg.GetAt(0) == '-';
-    BOOL bLast = i + 1 == m_args.size();
-    rCmdInfo.ParseParam(bFlag ? arg.GetString() + 1 : arg.GetString(), bFlag, bLast);
+  std::vector<std::string> args;
+  for (const CString& arg : m_args) args.push_back(arg.str());
+  // After "--" a name that begins with "-" is a name too.
+  const std::vector<CommandLineArgument> split = SplitCommandLine(args);
+  for (std::size_t i = 0; i < split.size(); ++i) {
+    const BOOL bLast = i + 1 == split.size();
+    rCmdInfo.ParseParam(split[i].text.c_str(), split[i].bOption ? TRUE : FALSE, bLast);
   }
 }
 
 void CWinApp::EnableShellOpen() { m_bShellOpen = TRUE; }
 
-BOOL CWinApp::OfferToRunningWindow(const CCommandLineInfo& rCmdInfo) {
+OpenRequestEndpoint::Start CWinApp::OfferToRunningWindow(const CCommandLineInfo& rCmdInfo) {
+  using Start = OpenRequestEndpoint::Start;
   m_pOpenRequests.reset();
   NativeBackend* backend = GetNativeBackend();
-  if (!m_bShellOpen || backend == nullptr) return FALSE;
-  std::shared_ptr<OpenRequestEndpoint> endpoint = backend->CreateOpenRequestEndpoint(m_strAppName);
-  if (!endpoint) return FALSE;
+  if (!m_bShellOpen || backend == nullptr) return Start::Alone;
+  std::unique_ptr<OpenRequestEndpoint> endpoint = backend->CreateOpenRequestEndpoint(m_strAppName);
+  if (!endpoint) return Start::Alone;
   CString path;
   if (rCmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen && !rCmdInfo.m_strFileName.IsEmpty())
     path = AbsolutePath(rCmdInfo.m_strFileName);
-  switch (endpoint->Begin(path.IsEmpty() ? nullptr : &path)) {
-    case OpenRequestEndpoint::Start::HandedOver:
-      return TRUE;
-    case OpenRequestEndpoint::Start::Serving:
-      m_pOpenRequests = std::move(endpoint);
-      return FALSE;
-    case OpenRequestEndpoint::Start::Alone:
-      break;
-  }
-  return FALSE;
+  const Start start = endpoint->Begin(path.IsEmpty() ? nullptr : &path);
+  if (start == Start::Serving) m_pOpenRequests = std::move(endpoint);
+  return start;
 }
 
 void CWinApp::OnOpenRequest(LPCTSTR lpszPathName) {
@@ -409,10 +408,9 @@ void CWinApp::OnOpenRequest(LPCTSTR lpszPathName) {
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
-  if (OfferToRunningWindow(rCmdInfo)) {
-    m_bHandedOver = TRUE;
-    return FALSE;
-  }
+  m_startOffer = OfferToRunningWindow(rCmdInfo);
+  // The running window opens the file: no window is made here.
+  if (m_startOffer == OpenRequestEndpoint::Start::HandedOver) return FALSE;
   BOOL bResult = TRUE;
   switch (rCmdInfo.m_nShellCommand) {
     case CCommandLineInfo::FileNew:
@@ -450,7 +448,10 @@ void CWinApp::OnFileNew() {
 
 void CWinApp::OnFileOpen() {
   CString path;
-  if (!DoPromptFileName(path, "Open", TRUE, nullptr)) return;
+  const BOOL bPicked = DoPromptFileName(path, "Open", TRUE, nullptr);
+  // Files handed over while the dialog was open first, the user's pick last.
+  if (m_pOpenRequests) m_pOpenRequests->OpenWaiting();
+  if (!bPicked) return;
   OpenDocumentFile(path);
 }
 
@@ -524,17 +525,105 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
 
 // ---- the main routine ----------------------------------------------------------------------------------
 
+namespace {
+
+// The name the program was started by, for its messages: the file name of
+// argv[0], else the application's name.
+std::string ProgramName(int argc, char** argv, const CWinApp& app) {
+  if (argc > 0 && argv != nullptr && argv[0] != nullptr && *argv[0] != '\0') {
+    const std::string path(argv[0]);
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!name.empty()) return name;
+  }
+  return app.m_pszAppName ? app.m_pszAppName : "";
+}
+
+// "1.0.0.1" from the version block's product version, and its copyright line.
+std::string VersionNumber(const VersionResource& version) {
+  std::string text;
+  for (WORD part : version.productVersion) {
+    if (!text.empty()) text += '.';
+    text += std::to_string(part);
+  }
+  return text;
+}
+
+std::string VersionString(const VersionResource& version, const char* key) {
+  for (std::size_t i = 0; i < version.stringCount; ++i)
+    if (std::strcmp(version.strings[i].key, key) == 0) return version.strings[i].value;
+  return std::string();
+}
+
+// Help and version go to standard output; 0 once written, 1 when the output
+// failed (a full disk, a closed pipe), as the user would otherwise read a cut text.
+int PrintInformation(const std::string& text) {
+  const bool bWritten = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (bWritten) return 0;
+  std::fprintf(stderr, "write error on standard output\n");
+  return 1;
+}
+
+// The framework's switches: help and version answered and the program ends
+// (no desktop, no settings, no running window asked); -1 when the program is
+// to run.
+int AnswerInformationSwitch(const CommandLineSwitches& switches, const std::string& program, const CWinApp& app) {
+  const ResourceTable* table = GetResourceTable();
+  const std::string appName = app.m_pszAppName ? app.m_pszAppName : program;
+  switch (switches.action) {
+    case CommandLineSwitches::Action::ShowHelp:
+      return PrintInformation(CommandLineUsage(program, appName, table && table->summary ? table->summary : ""));
+    case CommandLineSwitches::Action::ShowVersion: {
+      const VersionResource* version = table ? table->version : nullptr;
+      return PrintInformation(CommandLineVersion(appName, version ? VersionNumber(*version) : std::string(),
+                                                 version ? VersionString(*version, "LegalCopyright") : ""));
+    }
+    case CommandLineSwitches::Action::RefuseOption:
+      std::fputs(CommandLineRefusal(program, switches.refusedOption).c_str(), stderr);
+      return 2;
+    case CommandLineSwitches::Action::Run:
+      break;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int AfxWinMain(int argc, char** argv) {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) {
     std::fprintf(stderr, "No application object\n");
     return 1;
   }
-  if (NativeBackend* backend = GetNativeBackend()) backend->Initialize(argc, argv);
-  std::vector<CString> args;
+  std::vector<std::string> raw;
   for (int i = 1; i < argc; ++i) {
-    if (argv != nullptr && argv[i] != nullptr) args.emplace_back(argv[i]);
+    if (argv != nullptr && argv[i] != nullptr) raw.emplace_back(argv[i]);
   }
+  const std::string program = ProgramName(argc, argv, *app);
+  // Help and version before the desktop starts: they need no display. Options
+  // the framework does not know may still be the desktop's.
+  if (int code = AnswerInformationSwitch(ReadCommandLineSwitches(raw, false), program, *app); code >= 0) return code;
+
+  // The desktop takes its own options, but only from before "--": what
+  // follows it is the program's, also a file whose name looks like an option.
+  int nOptions = 0;
+  while (nOptions < argc && argv != nullptr && argv[nOptions] != nullptr &&
+         (nOptions == 0 || std::strcmp(argv[nOptions], "--") != 0))
+    ++nOptions;
+  std::vector<char*> desktopArgs(argv, argv + nOptions);
+  desktopArgs.push_back(nullptr);
+  int nDesktopArgs = nOptions;
+  if (NativeBackend* backend = GetNativeBackend()) backend->Initialize(nDesktopArgs, desktopArgs.data());
+  std::vector<std::string> remaining;
+  for (int i = 1; i < nDesktopArgs; ++i)
+    if (desktopArgs[std::size_t(i)] != nullptr) remaining.emplace_back(desktopArgs[std::size_t(i)]);
+  for (int i = nOptions; i < argc; ++i)
+    if (argv[i] != nullptr) remaining.emplace_back(argv[i]);
+  // What is left is ours: an option the framework does not know is refused.
+  if (int code = AnswerInformationSwitch(ReadCommandLineSwitches(remaining, true), program, *app); code >= 0)
+    return code;
+
+  std::vector<CString> args(remaining.begin(), remaining.end());
   app->SetArguments(std::move(args));
 
   BOOL bStarted = FALSE;
@@ -556,7 +645,7 @@ int AfxWinMain(int argc, char** argv) {
     // The file went to the running window: all this start was for is done.
     // Nothing of the run is written back either: its recent-file list is the
     // one it read, and writing it would undo what the running window wrote since.
-    if (app->HandedToRunningWindow()) return 0;
+    if (app->StartOffer() == OpenRequestEndpoint::Start::HandedOver) return 0;
     app->ExitInstance();
     return 1;
   }

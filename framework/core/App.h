@@ -11,7 +11,9 @@
 
 #include "framework/core/CmdTarget.h"
 #include "framework/core/Document.h"
+#include "framework/core/OpenRequests.h"
 #include "framework/core/RecentFileList.h"
+#include "framework/core/MessageBoxTypes.h"
 #include "framework/core/ResourceTypes.h"
 #include "framework/core/Settings.h"
 #include "framework/core/StandardIds.h"
@@ -19,20 +21,6 @@
 
 class CWnd;
 class CException;
-class OpenRequestEndpoint;
-
-// ---- message boxes -------------------------------------------------------------------
-constexpr UINT MB_OK = 0x00000000;
-constexpr UINT MB_OKCANCEL = 0x00000001;
-constexpr UINT MB_YESNOCANCEL = 0x00000003;
-constexpr UINT MB_YESNO = 0x00000004;
-constexpr UINT MB_ICONERROR = 0x00000010;
-constexpr UINT MB_ICONQUESTION = 0x00000020;
-constexpr UINT MB_ICONWARNING = 0x00000030;
-constexpr UINT MB_ICONINFORMATION = 0x00000040;
-// IDOK and IDCANCEL come from framework/core/StandardIds.h.
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
 
 // ---- the command line ------------------------------------------------------------------
 class CCommandLineInfo {
@@ -107,8 +95,11 @@ class CWinApp : public CCmdTarget {
   // Open requests from later starts of the program come to this process while
   // its main window runs, and are opened as File Open does.
   void EnableShellOpen();
-  // TRUE once ProcessShellCommand gave the file to a running window.
-  BOOL HandedToRunningWindow() const { return m_bHandedOver; }
+  // What the offer of ProcessShellCommand came to: HandedOver once a running
+  // window took the file (the start then has nothing more to do), Serving when
+  // this process takes the requests of later starts, Alone otherwise (also
+  // before any offer).
+  OpenRequestEndpoint::Start StartOffer() const { return m_startOffer; }
   // The recent-file entry of the file the start opened is written while the
   // window is made; this waits for it (AfxWinMain and Run call it before the
   // window can be painted). Nothing to do afterwards.
@@ -141,17 +132,15 @@ class CWinApp : public CCmdTarget {
   std::unique_ptr<CRecentFileList> m_pRecentFileList;
   std::shared_ptr<SettingsStore> m_pSettings;
   std::vector<CString> m_args;
-  // With EnableShellOpen: TRUE when a running window took the file to open;
-  // otherwise this process may become the endpoint for later starts.
-  BOOL OfferToRunningWindow(const CCommandLineInfo& rCmdInfo);
+  // With EnableShellOpen: offers the file to open to a running window, or
+  // makes this process the endpoint for later starts.
+  OpenRequestEndpoint::Start OfferToRunningWindow(const CCommandLineInfo& rCmdInfo);
   BOOL m_bShellOpen = FALSE;
   // Set when the recent files are read: their folders are cleared of what
   // killed saves left there at the first idle moment, after the window shows.
   BOOL m_bClearLeftovers = FALSE;
-  BOOL m_bHandedOver = FALSE;
-  // Shared only so that this header needs no complete type; the application
-  // alone holds it.
-  std::shared_ptr<OpenRequestEndpoint> m_pOpenRequests;
+  OpenRequestEndpoint::Start m_startOffer = OpenRequestEndpoint::Start::Alone;
+  std::unique_ptr<OpenRequestEndpoint> m_pOpenRequests;
 
   DECLARE_MESSAGE_MAP()
 };

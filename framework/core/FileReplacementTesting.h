@@ -13,6 +13,9 @@ struct SystemCalls {
 // The system's own calls.
 SystemCalls RealSystemCalls();
 // Installs calls for every later replacement; returns those it replaces.
+// Not synchronised: the table is read by every replacement without a lock, so
+// a test changes it only while no replacement runs on another thread (the
+// program itself replaces files on its one user-interface thread only).
 SystemCalls SetSystemCalls(SystemCalls calls);
 
 }  // namespace file_replacement_testing

@@ -70,6 +70,8 @@ class NativeWindow {
   virtual void SetFocus() = 0;
   // What assistive technology (a screen reader) calls the window.
   virtual void SetAccessibleName(const CString& name) = 0;
+  // What assistive technology says about the window beyond its name.
+  virtual void SetAccessibleDescription(const CString& description) { (void)description; }
   // The window style changed (ModifyStyle); the toolbar looks at TBSTYLE_FLAT.
   virtual void SetStyle(DWORD dwStyle) { (void)dwStyle; }
 };
@@ -93,6 +95,10 @@ struct NativeToolBarButton {
   UINT nStyle;       // TBBS_BUTTON or TBBS_SEPARATOR
   int iImage;        // image index in the strip; for a separator its width in pixels
   CString strTip;    // tooltip: the command string's text after "\n" (empty: none)
+  // What assistive technology calls the button: the tooltip, else the
+  // framework's name of a standard command (Print has no string of its own);
+  // empty for a separator.
+  CString strName;
 };
 
 // A toolbar. Chosen buttons are reported with NativeEvents::CommandChosen(bar, id),

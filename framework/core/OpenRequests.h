@@ -3,6 +3,7 @@
 // gives the file to that window instead of opening a second one, the way
 // desktop applications on Linux behave. The desktop layer provides the
 // endpoint (NativeBackend::CreateOpenRequestEndpoint); CWinApp drives it.
+// framework/core/LocalOpenRequestEndpoint.h is the one on this desktop.
 #pragma once
 
 #include <functional>
@@ -29,6 +30,12 @@ class OpenRequestEndpoint {
   // After a Serving start, once the main window is up: from now on each request
   // is passed to `open`, one at a time, from the event loop and never while a
   // modal dialog or a menu is open. The endpoint brings the main window to the
-  // front before it calls `open`.
+  // front before it calls `open`; a file that comes while a modal dialog is
+  // open brings the window and the dialog to the front at once.
   virtual void Serve(std::function<void(const CString& path)> open) = 0;
+
+  // Opens now the files that wait for a modal dialog to close. File Open calls
+  // it once its dialog has closed, before it opens the file the user picked, so
+  // that the user's own pick comes last.
+  virtual void OpenWaiting() = 0;
 };

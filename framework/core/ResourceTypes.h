@@ -125,6 +125,8 @@ struct ResourceTable {
   const NumberedResource<DialogResource>* dialogs;  // count is 1
   std::size_t dialogCount;
   const VersionResource* version;
+  // One line on what the program is, for the command line's help; may be NULL.
+  const char* summary;
 };
 
 // The program's resources, defined once by the program (resources/).

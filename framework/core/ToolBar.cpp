@@ -2,6 +2,7 @@
 
 #include "framework/core/Native.h"
 #include "framework/core/Resources.h"
+#include "framework/core/StandardCommandNames.h"
 
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
@@ -16,7 +17,8 @@ constexpr WORD kToolBarVersion = 1;
 constexpr LONG kButtonFrame = 7;
 
 // What the desktop gets for an item: separators carry no tooltip, buttons the
-// text after "\n" of their command's string.
+// text after "\n" of their command's string, and that text or the standard
+// command's name as the name a screen reader says.
 NativeToolBarButton ToNativeButton(UINT nID, UINT nStyle, int iImage) {
   CString tip;
   if ((nStyle & TBBS_SEPARATOR) == 0 && LoadResourceString(nID, tip)) {
@@ -24,7 +26,9 @@ NativeToolBarButton ToNativeButton(UINT nID, UINT nStyle, int iImage) {
   } else {
     tip.Empty();
   }
-  return NativeToolBarButton{nID, nStyle, iImage, tip};
+  CString name = tip;
+  if ((nStyle & TBBS_SEPARATOR) == 0 && name.IsEmpty()) name = StandardCommandName(nID);
+  return NativeToolBarButton{nID, nStyle, iImage, tip, name};
 }
 
 }  // namespace

@@ -325,6 +325,10 @@ void CWnd::SetAccessibleName(LPCTSTR lpszName) {
   if (m_pNative) m_pNative->SetAccessibleName(CString(lpszName));
 }
 
+void CWnd::SetAccessibleDescription(LPCTSTR lpszDescription) {
+  if (m_pNative) m_pNative->SetAccessibleDescription(CString(lpszDescription));
+}
+
 void CWnd::DragAcceptFiles(BOOL bAccept) {
   if (bAccept) {
     m_dwExStyle |= WS_EX_ACCEPTFILES;

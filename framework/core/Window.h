@@ -137,6 +137,8 @@ class CWnd : public CCmdTarget {
   // The name a screen reader gives the window, for one that shows no text of
   // its own to go by (an edit field, a picture). Kept by the native only.
   void SetAccessibleName(LPCTSTR lpszName);
+  // What a screen reader says about the window after its name (how it works).
+  void SetAccessibleDescription(LPCTSTR lpszDescription);
   void DragAcceptFiles(BOOL bAccept = TRUE);
   // Without a backend: whether Invalidate ran since the last paint (tests).
   BOOL IsInvalidated() const { return m_bInvalid; }

@@ -1,11 +1,13 @@
 #include "framework/qt/ComboBoxWidget.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 
 #include "framework/core/ComboBox.h"
+#include "framework/qt/AccessibleWidgets.h"
 #include "framework/qt/QtText.h"
 
 FocusLossWatcher::FocusLossWatcher(OwnerLinkPtr link, QComboBox* box)
@@ -43,7 +45,8 @@ bool FocusLossWatcher::eventFilter(QObject* watched, QEvent* event) {
 
 QtComboBox::QtComboBox(CWnd* pOwner, QWidget* parent, const NativeCreateParams& params)
     : QtWindow(MakeOwnerLink(pOwner), nullptr) {
-  auto* box = new QComboBox(parent);
+  InstallAccessibleWidgets();
+  auto* box = new ComboBoxWidget(parent);
   box->setEditable((params.dwStyle & CBS_DROPDOWNLIST) != CBS_DROPDOWNLIST);
   if (box->isEditable()) {
     // Enter would otherwise append the typed text to the list, and the
@@ -62,6 +65,21 @@ QtComboBox::QtComboBox(CWnd* pOwner, QWidget* parent, const NativeCreateParams& 
 }
 
 QComboBox* QtComboBox::Box() const { return static_cast<QComboBox*>(m_widget.data()); }
+
+void QtComboBox::SetAccessibleName(const CString& name) {
+  QComboBox* box = Box();
+  if (!box) return;
+  box->setAccessibleName(ToQString(name));
+  if (QLineEdit* edit = box->lineEdit()) edit->setAccessibleName(ToQString(name));
+  if (QAbstractItemView* list = box->view()) list->setAccessibleName(ToQString(name));
+}
+
+void QtComboBox::SetAccessibleDescription(const CString& description) {
+  QComboBox* box = Box();
+  if (!box) return;
+  box->setAccessibleDescription(ToQString(description));
+  if (QAbstractItemView* list = box->view()) list->setAccessibleDescription(ToQString(description));
+}
 
 void QtComboBox::SetText(const CString& text) {
   if (QComboBox* box = Box()) {

@@ -2,11 +2,10 @@
 // loss of the keyboard focus as CBN_KILLFOCUS.
 #pragma once
 
+#include <QComboBox>
 #include <QObject>
 
 #include "framework/qt/QtWindow.h"
-
-class QComboBox;
 
 // Watches a combo box for the loss of the focus. A loss counts once: the
 // watcher arms when the box gains the focus and fires at the next real loss.
@@ -28,9 +27,22 @@ class FocusLossWatcher : public QObject {
   bool m_bArmed = false;
 };
 
+// The framework's combo box: a class of its own, so that assistive technology
+// gets the accessible form made for it (framework/qt/AccessibleWidgets.h).
+class ComboBoxWidget : public QComboBox {
+  Q_OBJECT
+ public:
+  using QComboBox::QComboBox;
+};
+
 class QtComboBox : public QtWindow<NativeComboBox> {
  public:
   QtComboBox(CWnd* pOwner, QWidget* parent, const NativeCreateParams& params);
+
+  // The box, its edit field and its list are named alike; the list also
+  // carries the description.
+  void SetAccessibleName(const CString& name) override;
+  void SetAccessibleDescription(const CString& description) override;
 
   void SetText(const CString& text) override;
   CString GetText() const override;

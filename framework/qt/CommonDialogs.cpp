@@ -18,20 +18,11 @@
 #include <QTreeView>
 
 #include "framework/core/App.h"
+#include "framework/core/MessageBoxTypes.h"
 #include "framework/qt/QtTesting.h"
 #include "framework/qt/QtText.h"
 
 namespace {
-
-// The parts of a message box type.
-constexpr UINT kButtonMask = 0x0F;
-constexpr UINT kIconMask = 0xF0;
-constexpr UINT kDefaultButtonMask = 0xF00;
-constexpr UINT MB_ABORTRETRYIGNORE = 0x02;
-constexpr UINT MB_RETRYCANCEL = 0x05;
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
 
 struct ButtonAnswer {
   QMessageBox::StandardButton button;
@@ -39,7 +30,7 @@ struct ButtonAnswer {
 };
 
 std::vector<ButtonAnswer> ButtonsFor(UINT nType) {
-  switch (nType & kButtonMask) {
+  switch (nType & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
     case MB_ABORTRETRYIGNORE:
       return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
@@ -51,7 +42,7 @@ std::vector<ButtonAnswer> ButtonsFor(UINT nType) {
 }
 
 QMessageBox::Icon IconFor(UINT nType) {
-  switch (nType & kIconMask) {
+  switch (nType & MB_ICONMASK) {
     case MB_ICONERROR: return QMessageBox::Critical;
     case MB_ICONQUESTION: return QMessageBox::Question;
     case MB_ICONWARNING: return QMessageBox::Warning;
@@ -101,7 +92,7 @@ int RunMessageBox(QWidget* parent, const CString& text, const CString& caption, 
   QMessageBox::StandardButtons buttons;
   for (const ButtonAnswer& answer : answers) buttons |= answer.button;
   box.setStandardButtons(buttons);
-  const std::size_t nDefault = (nType & kDefaultButtonMask) >> 8;
+  const std::size_t nDefault = (nType & MB_DEFMASK) >> 8;
   box.setDefaultButton(answers[nDefault < answers.size() ? nDefault : 0].button);
 
   box.exec();

@@ -35,7 +35,7 @@
 #include "framework/qt/FrameWidget.h"
 #include "framework/qt/QtSettingsStore.h"
 #include "framework/qt/QtTesting.h"
-#include "framework/qt/SingleInstance.h"
+#include "framework/qt/OpenRequestWatcher.h"
 #include "framework/qt/QtText.h"
 #include "framework/qt/StatusBarWidget.h"
 #include "framework/qt/ToolBarWidget.h"
@@ -304,7 +304,7 @@ class QtBackend : public NativeBackend {
   }
 
   std::shared_ptr<SettingsStore> OpenSettings(const CString& registryKey, const CString& appName) override {
-    return std::make_shared<QtSettingsStore>(registryKey, appName);
+    return OpenUserSettings(registryKey, appName);
   }
 
   std::unique_ptr<OpenRequestEndpoint> CreateOpenRequestEndpoint(const CString& appName) override {

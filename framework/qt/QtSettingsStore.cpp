@@ -23,8 +23,8 @@ QString KeyFor(const CString& section, const CString& entry) {
 
 }  // namespace
 
-QtSettingsStore::QtSettingsStore(const CString& registryKey, const CString& appName)
-    : m_settings(std::make_unique<QSettings>(ToQString(registryKey), ToQString(appName))) {}
+QtSettingsStore::QtSettingsStore(const CString& organisation, const CString& appName)
+    : m_settings(std::make_unique<QSettings>(ToQString(organisation), ToQString(appName))) {}
 
 QtSettingsStore::~QtSettingsStore() { m_settings->sync(); }
 
@@ -81,4 +81,37 @@ void QtSettingsStore::Update(const std::function<void()>& change) {
   change();
   m_settings->sync();
   if (locked) lock.unlock();
+}
+
+void QtSettingsStore::TakeOverFormerFile(const QString& formerFile) {
+  const QString file = m_settings->fileName();
+  if (formerFile.isEmpty() || formerFile == file || QFileInfo::exists(file) || !QFileInfo::exists(formerFile)) return;
+  // Under the lock of Update, so that two starts at once take it over once
+  // and no change of another process is overwritten.
+  Update([this, &formerFile, &file] {
+    if (QFileInfo::exists(file)) return;
+    const QSettings former(formerFile, QSettings::NativeFormat);
+    // Keys as the former store wrote them (sections escaped the same way),
+    // values as it read them: text stays text and bytes stay bytes.
+    for (const QString& key : former.allKeys()) m_settings->setValue(key, former.value(key));
+  });
+}
+
+CString UserSettingsName(const CString& appName) {
+  QString name = ToQString(appName).toLower();
+  // One folder, not a path.
+  name.replace(u'/', u'-');
+  name.replace(u'\\', u'-');
+  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) name = QStringLiteral("settings");
+  return ToCString(name);
+}
+
+std::shared_ptr<SettingsStore> OpenUserSettings(const CString& registryKey, const CString& appName) {
+  const CString name = UserSettingsName(appName);
+  auto store = std::make_shared<QtSettingsStore>(name, name);
+  if (!registryKey.IsEmpty()) {
+    const QSettings former(ToQString(registryKey), ToQString(appName));
+    store->TakeOverFormerFile(former.fileName());
+  }
+  return store;
 }

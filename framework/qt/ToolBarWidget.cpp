@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "framework/core/ControlBar.h"
+#include "framework/qt/AccessibleWidgets.h"
 #include "framework/qt/QtText.h"
 #include "framework/qt/ToolBarImages.h"
 
@@ -32,6 +33,10 @@ Qt::ToolBarAreas ToolBarAreasFor(DWORD dwSides) {
 }
 
 ToolBarWidget::ToolBarWidget(OwnerLinkPtr link, QWidget* parent) : QToolBar(parent), m_link(std::move(link)) {
+  InstallAccessibleWidgets();
+  // The button that shows the buttons a short bar has no room for.
+  if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly))
+    more->setAccessibleName(QStringLiteral("More Buttons"));
   // Fixed where the frame puts it until docking is enabled.
   ApplyDocking();
 }
@@ -51,6 +56,8 @@ QAction* ToolBarWidget::MakeAction(const NativeToolBarButton& button, QAction* b
     if (button.iImage > kLineSeparatorWidth) {
       auto* slot = new QWidget(this);
       slot->setFixedSize(button.iImage, SlotHeight());
+      // The control over it is what a screen reader is to find there.
+      MarkCoveredSlot(slot);
       action = insertWidget(before, slot);
     } else {
       action = insertSeparator(before);
@@ -71,6 +78,8 @@ QAction* ToolBarWidget::MakeAction(const NativeToolBarButton& button, QAction* b
     if (CWnd* pOwner = link->Get()) NativeEvents::CommandChosen(pOwner, nID);
   });
   insertAction(before, action);
+  // Named even where it shows no tooltip (Print has none).
+  if (QWidget* widget = widgetForAction(action)) widget->setAccessibleName(ToQString(button.strName));
   Watch(action);
   return action;
 }

@@ -39,10 +39,10 @@ namespace gdi_internal {
 // device context.
 HDC__* FindDeviceContext(HDC hdc);
 
-// True while a test has a recorder set; the call is then built and handed over.
 // Notes that a copy wrote every pixel of the area (within the writable part).
 void NoteWritten(HDC__& dc, const DeviceArea& area);
 
+// True while a test has a recorder set; the call is then built and handed over.
 bool Recording();
 void Record(const gdi_testing::RecordedCall& call);
 

@@ -17,6 +17,7 @@
 
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GdiDevice.h"
+#include "framework/win32/StreamingStores.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ bool IndicesInTable(const DibSource& dib, const BYTE* row, std::int64_t x, std::
 // 16-byte aligned.
 inline void StorePixels(std::uint32_t* to, __m128i pixels, bool stream) {
   if (stream) {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to), pixels);
+    streaming::Store16(to, pixels);
   } else {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pixels);
   }
@@ -294,11 +295,7 @@ constexpr std::int64_t kStreamedCopyBytes = std::int64_t(4) << 20;
 bool StreamCopy(std::int64_t columns, std::int64_t rows) { return columns * rows * 4 >= kStreamedCopyBytes; }
 
 void FenceStreamedStores(bool stream) {
-#ifdef __SSE2__
-  if (stream) _mm_sfence();
-#else
-  static_cast<void>(stream);
-#endif
+  if (stream) streaming::Fence();
 }
 
 std::uint32_t* SurfaceAt(const HDC__& dc, std::int64_t deviceX, std::int64_t deviceY) {

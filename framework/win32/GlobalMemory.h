@@ -17,10 +17,10 @@
 // as the platform does. Movable handles are never reused. Blocks of 1 MiB and
 // more are mapped from the system; sanitizer builds poison the bytes after such
 // a block so that a read past its end is caught there too. Their pages are not
-// handed back at once when they are freed: a bounded number of freed mappings
-// is kept, resident, for the next large block (cleared where GMEM_ZEROINIT asks
-// for it), because pages returned to the system can be slow to fault in again
-// after a pause.
+// handed back at once when they are freed: freed mappings are kept, resident,
+// for the next large block (cleared where GMEM_ZEROINIT asks for it), because
+// pages returned to the system can be slow to fault in again after a pause;
+// what is kept is bounded by the largest block expected (ExpectLargestBlock).
 #pragma once
 
 #include "framework/win32/WinTypes.h"
@@ -64,17 +64,22 @@ namespace global_memory {
 // either, and streams its own stores from the same size on.
 constexpr std::size_t kStreamedBlockBytes = std::size_t(64) << 20;
 
-// A hint: a block of about `bytes` bytes is likely to be asked for soon (the
-// largest reduction of a picture just opened). Maps and faults in its pages on
-// a thread of its own and keeps them for that allocation, so the allocation
-// finds them resident. Does nothing for small or very large sizes, or when
-// the kept mappings already hold one as large.
-void PrepareBlock(std::size_t bytes);
+// The largest block the work at hand may ask for: the largest reduction of
+// the picture just opened, 0 when there is none. Freed large blocks keep
+// their pages for the next one only up to this size, so the pages of a huge
+// picture go back to the system once a small one is opened. And a block of
+// this size is prepared: mapped and faulted in on threads of its own and kept
+// for that allocation, so the allocation finds its pages resident (and an
+// allocation that comes while they are being faulted in waits for them). Not
+// prepared below 1 MiB, beyond an eighth of the machine's memory or 2 GiB,
+// beyond half the memory the system has to spare, nor when a kept mapping is
+// already as large.
+void ExpectLargestBlock(std::size_t bytes);
 
-// While held, the work of PrepareBlock waits, its pages not yet mapped: the
-// program's start holds it, so that faulting in tens of megabytes does not
-// compete with building and painting the first window, and releases it once
-// that window has been painted.
+// While held, the work of ExpectLargestBlock waits, its pages not yet mapped:
+// the program's start holds it, so that faulting in hundreds of megabytes does
+// not compete with building and painting the first window, and releases it
+// once that window has been painted.
 void HoldPreparedBlocks();
 void ReleasePreparedBlocks();
 
@@ -95,14 +100,17 @@ unsigned LockCount(HGLOBAL hMem);
 // Discipline faults reported so far (free while locked, unlock without lock,
 // freed or unknown handle); each also went to the trace in debug builds.
 unsigned long MisuseCount();
-// Waits until every PrepareBlock has finished its work (never returns while
+// Waits until every preparation has finished its work (never returns while
 // one is held back).
 void WaitForPreparedBlocks();
-// Waits until at least `count` PrepareBlock workers are held back.
+// Waits until at least `count` preparations are held back.
 void WaitUntilPreparationsHeld(unsigned count);
 // Bytes of freed (or prepared) mappings kept for reuse.
 std::size_t CachedMappingBytes();
 // Hands every kept mapping back to the system.
 void DropCachedMappings();
+// Forgets the largest block expected: freed blocks are kept up to an eighth of
+// the machine's memory (at most 2 GiB), as before any ExpectLargestBlock.
+void ForgetLargestBlock();
 
 }  // namespace global_memory

@@ -8,6 +8,8 @@ namespace {
 
 // Never destroyed: blocks and objects still alive at process exit are reported
 // after every static destructor has run, and those reports go through here.
+// Read without a lock: SetTraceSink is called only while no other thread
+// traces (Trace.h).
 TraceSink*& CurrentTraceSink() {
   static TraceSink* sink = nullptr;
   return sink;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
 
 namespace {

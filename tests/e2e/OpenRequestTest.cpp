@@ -3,12 +3,16 @@
 // will not) and comes to the front, and the new start ends with status 0,
 // also after the running window was killed and when two start together.
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "e2e/ViewerFixture.h"
+#include "framework/core/LocalOpenRequestEndpoint.h"
+#include "framework/core/StartLock.h"
 
 namespace {
 
@@ -49,6 +53,19 @@ int StackingPlace(const XSession& session, const std::string& decimalId) {
   return int(std::count(tree.begin() + std::ptrdiff_t(at), tree.end(), '\n'));
 }
 
+// Waits for the window of a start without a file and clicks it, so that it
+// lies over the others with the focus; empty when it did not come or took no
+// focus.
+std::string FocusedUntitledWindow(const XSession& session, ViewerDriver& other) {
+  const std::string id = other.WaitForWindow("^Untitled - Vistrel$", seconds(20));
+  if (id.empty()) return id;
+  const std::optional<WindowGeometry> g = other.Geometry(id);
+  if (!g) return {};
+  other.ClickAt(g->x + g->width / 2, g->y + g->height / 2);
+  if (!PollUntil([&] { return session.Xdotool({"getwindowfocus"}) == id + "\n"; }, seconds(5))) return {};
+  return id;
+}
+
 }  // namespace
 
 TEST_F(ViewerOnXvfb, ASecondStartHandsItsFileToTheRunningWindow) {
@@ -68,12 +85,8 @@ TEST_F(ViewerOnXvfb, ASecondStartHandsItsFileToTheRunningWindow) {
   // Without a file a start opens a window of its own, as always; it lies over
   // the first and takes the focus.
   ViewerDriver other(session(), {});
-  const std::string otherMain = other.WaitForWindow("^Untitled - Vistrel$", seconds(20));
+  const std::string otherMain = FocusedUntitledWindow(session(), other);
   ASSERT_FALSE(otherMain.empty()) << other.Output();
-  const std::optional<WindowGeometry> og = other.Geometry(otherMain);
-  ASSERT_TRUE(og);
-  other.ClickAt(og->x + og->width / 2, og->y + og->height / 2);
-  ASSERT_TRUE(PollUntil([&] { return session().Xdotool({"getwindowfocus"}) == otherMain + "\n"; }, seconds(5)));
   ASSERT_GT(StackingPlace(session(), otherMain), StackingPlace(session(), main));
 
   ViewerDriver second(session(), {handedName}, session().scratch().string());
@@ -162,4 +175,97 @@ TEST_F(ViewerOnXvfb, TwoStartsAtTheSameMomentShowBothFilesInOneWindow) {
   SleepFor(milliseconds(300));
   EXPECT_TRUE(running.process().Running());
   EXPECT_EQ(MainWindowsOnTheDisplay(session()).size(), 1u);
+}
+
+namespace {
+
+// The recent-file entries the settings hold now, newest first.
+std::vector<std::string> RecentFilesInTheSettings(const XSession& session) {
+  std::ifstream in(session.scratch() / "config" / "vistrel" / "vistrel.conf");
+  std::vector<std::string> files;
+  for (std::string line; std::getline(in, line);) {
+    for (int i = 1; i <= 4; ++i) {
+      const std::string key = "File" + std::to_string(i) + "=";
+      if (line.rfind(key, 0) == 0) {
+        if (files.size() < std::size_t(i)) files.resize(std::size_t(i));
+        files[std::size_t(i - 1)] = line.substr(key.size());
+      }
+    }
+  }
+  return files;
+}
+
+}  // namespace
+
+TEST_F(ViewerOnXvfb, AFileHandedOverDuringFileOpenShowsTheDialogAtOnceAndTheUsersPickComesLast) {
+  const std::string first = WriteScratchFile("before.bmp", PatternFile());
+  const std::string handed = WriteScratchFile("handed-during-open.bmp", PatternFile());
+  const std::string picked = WriteScratchFile("picked.bmp", SamplePageFile());
+
+  ViewerDriver viewer(session(), {first});
+  const std::string main = viewer.MainWindow();
+  ASSERT_FALSE(main.empty()) << viewer.Output();
+  viewer.ClickIntoView();
+  viewer.Keys({"ctrl+o"});
+  const std::string dialog = viewer.WaitForWindow("^Open", seconds(10));
+  ASSERT_FALSE(dialog.empty()) << "Ctrl+O shows no Open dialog";
+
+  // Another window over both, with the focus.
+  ViewerDriver other(session(), {});
+  const std::string otherMain = FocusedUntitledWindow(session(), other);
+  ASSERT_FALSE(otherMain.empty()) << other.Output();
+  ASSERT_GT(StackingPlace(session(), otherMain), StackingPlace(session(), dialog));
+
+  ViewerDriver second(session(), {handed});
+  const std::optional<int> status = second.process().WaitFor(seconds(20));
+  ASSERT_TRUE(status) << "the second start goes on running";
+  EXPECT_EQ(*status, 0) << second.Output();
+  // The dialog comes to the front with its window while it is still open, so
+  // the user sees where the file went.
+  EXPECT_TRUE(PollUntil([&] { return StackingPlace(session(), dialog) > StackingPlace(session(), otherMain); },
+                        seconds(10)))
+      << "the Open dialog stayed behind the other window";
+  EXPECT_TRUE(PollUntil([&] { return StackingPlace(session(), main) > StackingPlace(session(), otherMain); },
+                        seconds(10)))
+      << "the running window stayed behind the other window";
+  ASSERT_TRUE(PollUntil([&] { return session().Xdotool({"getwindowfocus"}) == dialog + "\n"; }, seconds(10)))
+      << "the Open dialog did not take the focus";
+
+  // The user's pick: the window ends on it, and the handed file was opened
+  // before it (the recent files, newest first; older ones may come from
+  // earlier tests in the same session).
+  viewer.Type(picked);
+  viewer.Keys({"Return"});
+  ASSERT_TRUE(viewer.WaitForNoWindow("^Open", seconds(10)));
+  EXPECT_FALSE(viewer.WaitForWindow("^picked.bmp - Vistrel$", seconds(10)).empty());
+  const std::vector<std::string> expected = {picked, handed, first};
+  const auto newest = [&] {
+    std::vector<std::string> files = RecentFilesInTheSettings(session());
+    files.resize(std::min(files.size(), expected.size()));
+    return files;
+  };
+  EXPECT_TRUE(PollUntil([&] { return newest() == expected; }, seconds(10)))
+      << "recent files: " << ::testing::PrintToString(RecentFilesInTheSettings(session()));
+  EXPECT_EQ(viewer.WindowTitle(main), "picked.bmp - Vistrel") << "the handed file was opened after the user's pick";
+  EXPECT_VIEW_SHOWS(viewer, MonochromeBmp(SamplePageFile()).AsOpened(), "the user's pick");
+}
+
+TEST_F(ViewerOnXvfb, AStartBehindAStoppedStartOpensItsOwnWindowInTime) {
+  const std::string file = WriteScratchFile("behind-a-stopped-start.bmp", PatternFile());
+  // This test holds the start lock, as a start stopped (SIGSTOP) while it
+  // decides would.
+  const std::string folder = (session().scratch() / "runtime" / "vistrel").string();
+  ASSERT_TRUE(UsablePrivateFolder(folder));
+  StartLock held(folder + "/" + OpenRequestEndpointName(unsigned(::geteuid()), "xcb", session().display()) + ".lock");
+  ASSERT_TRUE(held.Lock(SteadyClock::now() + seconds(10)));
+
+  const auto before = SteadyClock::now();
+  ViewerDriver viewer(session(), {file});
+  EXPECT_FALSE(viewer.WaitForWindow("^behind-a-stopped-start.bmp - Vistrel$", seconds(60)).empty())
+      << viewer.Output();
+  const double waited = std::chrono::duration<double>(SteadyClock::now() - before).count();
+  // The manual's at most 5 s of waiting, and a generous allowance for making
+  // the window on a loaded machine; a wait for the lock of its own (10 s
+  // before) shows well beyond.
+  EXPECT_LT(waited, 9.0) << "the start waited " << waited << " s before it showed its window";
 }

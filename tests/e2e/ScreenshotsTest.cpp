@@ -13,14 +13,7 @@ TEST_F(ViewerOnXvfb, DISABLED_ReadmeScreenshots) {
   ViewerDriver viewer(session(), {page});
   const std::string main = viewer.MainWindow();
   ASSERT_FALSE(main.empty()) << viewer.Output();
-  // The whole screen: with no window manager the window sits at (0, 0).
-  session().Xdotool({"windowsize", main, std::to_string(session().width()), std::to_string(session().height())});
-  ASSERT_TRUE(PollUntil(
-      [&] {
-        const std::optional<WindowGeometry> g = viewer.Geometry(main);
-        return g && g->width == session().width() && g->height == session().height();
-      },
-      std::chrono::seconds(10)));
+  ASSERT_TRUE(viewer.FillScreen(main));
 
   // Located at "35%", where the page leaves a strip of background on its right.
   std::string why;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -52,36 +51,17 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-std::string ViewerProgram() { return VISTREL_PROGRAM; }
-std::string SourceDir() { return VISTREL_SOURCE_DIR; }
-
 ViewerDriver::ViewerDriver(const XSession& session, const std::vector<std::string>& args,
                            const std::string& workingDirectory)
-    : session_(session) {
-  static int runs = 0;
-  outputFile_ = (session.scratch() / ("viewer-" + std::to_string(++runs) + ".log")).string();
-  std::vector<std::string> argv = {ViewerProgram()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  ChildProcess::Options options;
-  options.environment = session.ClientEnvironment();
-  options.outputFile = outputFile_;
-  options.workingDirectory = workingDirectory;
-  process_ = std::make_unique<ChildProcess>(argv, options);
+    : session_(session), viewer_(session.scratch(), session.ClientEnvironment(), args, workingDirectory) {
   Trace("started " + ViewerProgram());
 }
 
-ViewerDriver::~ViewerDriver() { process_.reset(); }
-
-std::string ViewerDriver::Output() const {
-  std::ifstream in(outputFile_);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+ViewerDriver::~ViewerDriver() = default;
 
 std::vector<std::string> ViewerDriver::FindWindows(const std::string& titlePattern) const {
   return Lines(session_.Xdotool(
-      {"search", "--all", "--onlyvisible", "--pid", std::to_string(process_->pid()), "--name", titlePattern}));
+      {"search", "--all", "--onlyvisible", "--pid", std::to_string(viewer_.process().pid()), "--name", titlePattern}));
 }
 
 std::vector<std::string> ViewerDriver::AllVisibleWindows() const {
@@ -257,6 +237,28 @@ void ViewerDriver::ClickIntoView() {
   // Not located yet: the middle of the main window is the view's.
   const std::optional<WindowGeometry> g = Geometry(MainWindow(std::chrono::seconds(5)));
   if (g) ClickAt(g->x + g->width / 2, g->y + g->height / 2);
+}
+
+bool ViewerDriver::FillScreen(const std::string& id, std::chrono::milliseconds limit) const {
+  session_.Xdotool({"windowsize", id, std::to_string(session_.width()), std::to_string(session_.height())});
+  return PollUntil(
+      [&] {
+        const std::optional<WindowGeometry> g = Geometry(id);
+        return g && g->width == session_.width() && g->height == session_.height();
+      },
+      limit);
+}
+
+bool ViewerDriver::OpenThroughDialog(const std::string& path, std::string* why, std::chrono::milliseconds limit) {
+  ClickIntoView();
+  Keys({"ctrl+o"});
+  if (WaitForWindow("^Open", limit).empty()) {
+    *why = "Ctrl+O shows no Open dialog";
+    return false;
+  }
+  Type(path);
+  Keys({"Return"});
+  return true;
 }
 
 void ViewerDriver::ClickAt(int x, int y) {

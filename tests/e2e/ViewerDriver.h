@@ -12,6 +12,7 @@
 #include "e2e/ChildProcess.h"
 #include "e2e/ExpectedView.h"
 #include "e2e/ScreenImage.h"
+#include "e2e/ViewerProcess.h"
 #include "e2e/XSession.h"
 
 struct WindowGeometry {
@@ -26,9 +27,9 @@ class ViewerDriver {
                const std::string& workingDirectory = {});
   ~ViewerDriver();  // kills the program if it still runs
 
-  ChildProcess& process() { return *process_; }
+  ChildProcess& process() { return viewer_.process(); }
   // What the program wrote to stdout and stderr so far.
-  std::string Output() const;
+  std::string Output() const { return viewer_.Output(); }
 
   // ---- windows ---------------------------------------------------------------------
   // Visible windows of the program whose title matches the regular expression.
@@ -41,6 +42,9 @@ class ViewerDriver {
   std::optional<WindowGeometry> Geometry(const std::string& id) const;
   // The main window ("<document> - Vistrel"), waiting for it first.
   std::string MainWindow(std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Makes the window as large as the screen (with no window manager it sits
+  // at (0, 0), so it covers it) and waits until the server reports that size.
+  bool FillScreen(const std::string& id, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   // Every visible window on the server, the program's menus and pop-ups among them.
   std::vector<std::string> AllVisibleWindows() const;
 
@@ -70,6 +74,11 @@ class ViewerDriver {
   // the keyboard and takes that entry with Return. The focus stays in the box.
   bool ChooseFromZoomList(int steps, std::string* why);
   void ClickIntoView();
+  // File Open as a person makes it: a click into the view, Ctrl+O, the path
+  // typed into the dialog's file name field, then Return. False with a reason
+  // when no Open dialog shows within `limit`.
+  bool OpenThroughDialog(const std::string& path, std::string* why,
+                         std::chrono::milliseconds limit = std::chrono::seconds(10));
   void Keys(const std::vector<std::string>& keys);
   void Type(const std::string& text);
   void ClickAt(int x, int y);
@@ -82,12 +91,7 @@ class ViewerDriver {
   std::optional<EditField> FindZoomEditField(const ScreenImage& shot) const;
 
   const XSession& session_;
-  std::string outputFile_;
-  std::unique_ptr<ChildProcess> process_;
+  ViewerProcess viewer_;
   ScreenRect view_;
   std::uint32_t background_ = 0;
 };
-
-// Where the built program and the sources are.
-std::string ViewerProgram();
-std::string SourceDir();

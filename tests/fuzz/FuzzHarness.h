@@ -23,6 +23,7 @@
 #include "framework/core/Testing.h"
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GlobalMemory.h"
+#include "framework/win32/ScopedGlobalLock.h"
 #include "tests/support/DocumentDouble.h"
 #include "tests/support/ZoomTexts.h"
 #include "toolkit/PackedDib.h"
@@ -90,8 +91,9 @@ inline void WriteScratchFile(const std::uint8_t* data, std::size_t size) {
 // 0xFFRRGGBB as a surface pixel holds it. False for any other block.
 inline bool ExpectedPixel(HPACKEDDIB hDib, LONG x, LONG y, std::uint32_t* colour) {
   const std::size_t size = GlobalSize(hDib);
-  auto* lpDib = static_cast<const BYTE*>(GlobalLock(hDib));
-  if (!lpDib) return false;
+  ScopedGlobalLock lock(hDib);
+  if (!lock) return false;
+  const auto* lpDib = lock.As<const BYTE>();
   bool known = false;
   BITMAPINFOHEADER info;
   if (size >= sizeof info) {
@@ -112,7 +114,6 @@ inline bool ExpectedPixel(HPACKEDDIB hDib, LONG x, LONG y, std::uint32_t* colour
       }
     }
   }
-  GlobalUnlock(hDib);
   return known;
 }
 
@@ -132,10 +133,16 @@ inline int PaintLikeTheView(HPACKEDDIB hDib, POINT origin, bool checkColours) {
   Require(hdc != NULL, "surface device context");
   int result = 0;
   LONG width = 0, height = 0;
-  if (LPSTR lpDib = static_cast<LPSTR>(GlobalLock(hDib))) {
-    width = LONG(PackedDibWidth(lpDib));
-    height = LONG(PackedDibHeight(lpDib));
-    GlobalUnlock(hDib);
+  bool locked;
+  {
+    ScopedGlobalLock lock(hDib);
+    locked = bool(lock);
+    if (locked) {
+      width = LONG(PackedDibWidth(lock.As<char>()));
+      height = LONG(PackedDibHeight(lock.As<char>()));
+    }
+  }
+  if (locked) {
     RECT rcDib = {0, 0, width, height};
     result = DrawPackedDib(hdc, &rcDib, hDib, &rcDib, nullptr);
   }
@@ -161,13 +168,16 @@ inline int PaintLikeTheView(HPACKEDDIB hDib, POINT origin, bool checkColours) {
 // The top-left corner and the far corner of a picture of that size.
 inline void PaintBothCorners(HPACKEDDIB hDib, bool checkColours = true) {
   PaintLikeTheView(hDib, POINT{0, 0}, checkColours);
-  if (LPSTR lpDib = static_cast<LPSTR>(GlobalLock(hDib))) {
-    const LONG width = LONG(PackedDibWidth(lpDib));
-    const LONG height = LONG(PackedDibHeight(lpDib));
-    GlobalUnlock(hDib);
-    if (width > 64 || height > 64) {
-      PaintLikeTheView(hDib, POINT{width > 64 ? width - 64 : 0, height > 64 ? height - 64 : 0}, checkColours);
+  LONG width = 0, height = 0;
+  {
+    ScopedGlobalLock lock(hDib);
+    if (lock) {
+      width = LONG(PackedDibWidth(lock.As<char>()));
+      height = LONG(PackedDibHeight(lock.As<char>()));
     }
+  }
+  if (width > 64 || height > 64) {
+    PaintLikeTheView(hDib, POINT{width > 64 ? width - 64 : 0, height > 64 ? height - 64 : 0}, checkColours);
   }
 }
 

@@ -156,6 +156,22 @@ def zoom_corpus():
     return {"text%02d" % i: t.encode() for i, t in enumerate(texts)}
 
 
+def request(path, length=None):
+    return b"OPEN" + struct.pack(">I", len(path) if length is None else length) + path
+
+
+def open_request_corpus():
+    # The first byte picks where the bytes are cut into pieces; the rest is what
+    # a start sends.
+    bodies = [request(b"/p.bmp"), request(b"/pictures/lit\xe9 \xff\n.bmp"), request(b"/" + b"n" * 4094),
+              request(b"relative.bmp"), request(b"/a\0b.bmp"), request(b"", 0), request(b"/p.bmp", 0xFFFFFFFF),
+              request(b"/p.bmp") + b"more", request(b"/p.bmp")[:6], b"OPE", b"SHOW\0\0\0\1/", b""]
+    files = {}
+    for i, body in enumerate(bodies):
+        files["request%02d" % i] = bytes([(i * 37) & 0xFF]) + body
+    return files
+
+
 def write(target, files):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -168,3 +184,4 @@ if __name__ == "__main__":
     write("open", open_corpus())
     write("rotate", rotate_corpus())
     write("zoom_text", zoom_corpus())
+    write("open_request", open_request_corpus())

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "FuzzHarness.h"
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
 #include "document/ZoomText.h"
 

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "framework/win32/ScopedGlobalLock.h"
+
 namespace {
 
 void Put16(Bytes& out, std::size_t at, unsigned value) {
@@ -194,24 +196,23 @@ Bytes WithFileHeader(const Bytes& content, DWORD bfOffBits, DWORD bfSize, WORD b
 HGLOBAL MakeBlock(const Bytes& bytes, UINT flags) {
   HGLOBAL h = GlobalAlloc(flags, bytes.size());
   if (!h) return NULL;
-  void* p = GlobalLock(h);
-  if (!p) {
-    GlobalFree(h);
-    return NULL;
+  {
+    ScopedGlobalLock lock(h);
+    if (lock) {
+      if (!bytes.empty()) std::memcpy(lock.Address(), bytes.data(), bytes.size());
+      return h;
+    }
   }
-  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
-  GlobalUnlock(h);
-  return h;
+  GlobalFree(h);
+  return NULL;
 }
 
 Bytes BlockBytes(HGLOBAL hMem) {
   const std::size_t size = GlobalSize(hMem);
-  const void* p = GlobalLock(hMem);
-  if (!p) return {};
-  const auto* begin = static_cast<const BYTE*>(p);
-  Bytes out(begin, begin + size);
-  GlobalUnlock(hMem);
-  return out;
+  ScopedGlobalLock lock(hMem);
+  if (!lock) return {};
+  const auto* begin = lock.As<const BYTE>();
+  return Bytes(begin, begin + size);
 }
 
 // ---- files -------------------------------------------------------------------

@@ -1,9 +1,5 @@
 // The GUI tests of the Qt layer: offscreen unless told otherwise, with the
 // settings in a folder of their own.
-#include <cstdlib>
-
-#include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "GuiFixture.h"
@@ -12,6 +8,7 @@
 #include "framework/core/Native.h"
 #include "framework/qt/QtBackend.h"
 #include "resources/resource.h"
+#include "tests/support/viewer/PrivateDesktop.h"
 
 namespace {
 
@@ -34,14 +31,9 @@ TestApp theTestApp;
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QTemporaryDir config;
-  setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path() + QStringLiteral("/config")).constData(), 1);
-  const QByteArray runtime = QFile::encodeName(config.path() + QStringLiteral("/runtime"));
-  QDir().mkpath(QString::fromLocal8Bit(runtime));
-  QFile::setPermissions(QString::fromLocal8Bit(runtime), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                              QFileDevice::ExeOwner);
-  setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+  // The scale is the caller's: a test runs this program again at 2.
+  const running_viewer::PrivateDesktop desktop("vistrel-qt-gui", running_viewer::kScaleAsGiven);
+  if (!desktop.Ready()) return 2;
 
   InstallQtBackend()->Initialize(argc, argv);
   // The program's template: the Open dialog takes its filter from it.

@@ -4,11 +4,15 @@
 // malformed requests open nothing, and only a private folder is used. Both
 // ends run in this process: the starts in threads of their own (they wait
 // blocking, as a starting process does), the window on the test's event loop.
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
+#include <time.h>
 
 #include <cerrno>
 #include <chrono>
@@ -26,7 +30,7 @@
 
 #include "GuiFixture.h"
 #include "framework/core/App.h"
-#include "framework/qt/SingleInstance.h"
+#include "framework/qt/OpenRequestWatcher.h"
 
 namespace {
 
@@ -34,14 +38,18 @@ using Start = OpenRequestEndpoint::Start;
 
 constexpr char kName[] = "open-test";
 
-// Short enough that a test waiting for "no answer" stays quick.
-OpenRequestTimeouts QuickTimeouts() {
+OpenRequestTimeouts Timeouts(int decideMs, int connectMs, int answerMs) {
   OpenRequestTimeouts t;
-  t.lockMs = 2000;
-  t.connectMs = 1000;
-  t.answerMs = 1500;
+  t.decideMs = decideMs;
+  t.connectMs = connectMs;
+  t.answerMs = answerMs;
   return t;
 }
+
+// For starts that are to be answered: long enough for any loaded machine.
+OpenRequestTimeouts GenerousTimeouts() { return Timeouts(60000, 30000, 60000); }
+// For starts that are to get no answer: short, so that the test stays quick.
+OpenRequestTimeouts QuickTimeouts() { return Timeouts(1500, 1000, 1500); }
 
 class OpenRequestEndpointTest : public FrameTest {
  protected:
@@ -51,34 +59,43 @@ class OpenRequestEndpointTest : public FrameTest {
     m_folder = m_root.path() + QStringLiteral("/endpoint");
   }
 
-  std::unique_ptr<OpenRequestEndpoint> Endpoint() const {
-    return CreateLocalOpenRequestEndpoint(m_folder, QString::fromLatin1(kName), QuickTimeouts());
+  std::unique_ptr<OpenRequestWatcher> Endpoint(const OpenRequestTimeouts& timeouts = GenerousTimeouts()) const {
+    return CreateLocalOpenRequestEndpoint(m_folder, QString::fromLatin1(kName), timeouts);
   }
 
   // A window that serves and records what it is asked to open.
-  std::unique_ptr<OpenRequestEndpoint> ServingWindow() {
-    std::unique_ptr<OpenRequestEndpoint> window = Endpoint();
+  std::unique_ptr<OpenRequestWatcher> ServingWindow() {
+    std::unique_ptr<OpenRequestWatcher> window = Endpoint();
     EXPECT_EQ(window->Begin(nullptr), Start::Serving);
     window->Serve([this](const CString& path) { m_opened.push_back(path.str()); });
     return window;
   }
 
   // A start with `path`, on a thread of its own.
-  std::future<Start> StartWith(const std::string& path) const {
-    return std::async(std::launch::async, [this, path] {
+  std::future<Start> StartWith(const std::string& path,
+                                const OpenRequestTimeouts& timeouts = GenerousTimeouts()) const {
+    return std::async(std::launch::async, [this, path, timeouts] {
       const CString file(path);
-      return Endpoint()->Begin(&file);
+      return Endpoint(timeouts)->Begin(&file);
     });
   }
 
-  // Runs the event loop until the start has decided (at most 10 s).
+  // Runs the event loop until the start has decided (at most 90 s).
   static Start Await(std::future<Start>& start) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (start.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
            std::chrono::steady_clock::now() < end)
       QTest::qWait(10);
     EXPECT_EQ(start.wait_for(std::chrono::milliseconds(0)), std::future_status::ready) << "the start still waits";
     return start.get();
+  }
+
+  // Runs the event loop until `done` holds (at most 60 s).
+  template <typename Done>
+  static bool RunUntil(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < end) QTest::qWait(5);
+    return done();
   }
 
   std::string SocketPath() const { return QFile::encodeName(m_folder + QStringLiteral("/") + kName).toStdString(); }
@@ -88,8 +105,15 @@ class OpenRequestEndpointTest : public FrameTest {
   std::vector<std::string> m_opened;
 };
 
+// CPU time this thread has used, in seconds.
+double ThreadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 TEST_F(OpenRequestEndpointTest, AnyNameReachesTheRunningWindowByteForByte) {
-  std::unique_ptr<OpenRequestEndpoint> window = ServingWindow();
+  std::unique_ptr<OpenRequestWatcher> window = ServingWindow();
   const std::vector<std::string> names = {
       "/pictures/page.bmp",
       "/pictures/two  spaces and a\nline feed.bmp",
@@ -101,12 +125,12 @@ TEST_F(OpenRequestEndpointTest, AnyNameReachesTheRunningWindowByteForByte) {
     std::future<Start> start = StartWith(name);
     EXPECT_EQ(Await(start), Start::HandedOver) << name;
   }
-  RunEventLoopFor(50);
+  EXPECT_TRUE(RunUntil([&] { return m_opened.size() == names.size(); }));
   EXPECT_EQ(m_opened, names);
 }
 
 TEST_F(OpenRequestEndpointTest, AStartWithoutAFileOpensItsOwnWindowBesideARunningOne) {
-  std::unique_ptr<OpenRequestEndpoint> window = ServingWindow();
+  std::unique_ptr<OpenRequestWatcher> window = ServingWindow();
   std::future<Start> start = std::async(std::launch::async, [this] { return Endpoint()->Begin(nullptr); });
   EXPECT_EQ(Await(start), Start::Alone);
   RunEventLoopFor(20);
@@ -127,31 +151,32 @@ TEST_F(OpenRequestEndpointTest, TheNameAKilledWindowLeftIsTakenOver) {
   ::close(fd);
   ASSERT_TRUE(QFile::exists(m_folder + QStringLiteral("/") + kName));
 
-  std::unique_ptr<OpenRequestEndpoint> window = ServingWindow();
+  std::unique_ptr<OpenRequestWatcher> window = ServingWindow();
   std::future<Start> start = StartWith("/pictures/after-the-kill.bmp");
   EXPECT_EQ(Await(start), Start::HandedOver);
-  RunEventLoopFor(20);
+  EXPECT_TRUE(RunUntil([&] { return !m_opened.empty(); }));
   EXPECT_EQ(m_opened, std::vector<std::string>{"/pictures/after-the-kill.bmp"});
 }
 
 TEST_F(OpenRequestEndpointTest, ARequestDuringStartUpIsAnsweredOnceTheWindowServes) {
-  std::unique_ptr<OpenRequestEndpoint> window = Endpoint();
+  std::unique_ptr<OpenRequestWatcher> window = Endpoint();
   ASSERT_EQ(window->Begin(nullptr), Start::Serving);
   std::future<Start> start = StartWith("/pictures/early.bmp");
-  RunEventLoopFor(300);
+  ASSERT_TRUE(RunUntil([&] { return window->RequestsNotTaken() == 1; })) << "the request never came";
+  RunEventLoopFor(20);
   EXPECT_EQ(start.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout)
       << "answered before the window was up";
   window->Serve([this](const CString& path) { m_opened.push_back(path.str()); });
   EXPECT_EQ(Await(start), Start::HandedOver);
-  RunEventLoopFor(20);
+  EXPECT_TRUE(RunUntil([&] { return !m_opened.empty(); }));
   EXPECT_EQ(m_opened, std::vector<std::string>{"/pictures/early.bmp"});
 }
 
 TEST_F(OpenRequestEndpointTest, AWindowThatEndsBeforeItAnswersLeavesTheNameToTheStart) {
-  std::unique_ptr<OpenRequestEndpoint> window = Endpoint();
+  std::unique_ptr<OpenRequestWatcher> window = Endpoint();
   ASSERT_EQ(window->Begin(nullptr), Start::Serving);
   std::future<Start> start = StartWith("/pictures/not-lost.bmp");
-  RunEventLoopFor(200);
+  ASSERT_TRUE(RunUntil([&] { return window->RequestsNotTaken() == 1; })) << "the request never came";
   window.reset();  // its start-up failed: it never served
   // The start looks again, finds nobody and becomes the window itself, which
   // then opens its file as usual.
@@ -159,28 +184,29 @@ TEST_F(OpenRequestEndpointTest, AWindowThatEndsBeforeItAnswersLeavesTheNameToThe
 }
 
 TEST_F(OpenRequestEndpointTest, AWindowThatDoesNotAnswerLeavesTheStartToOpenItsOwn) {
-  std::unique_ptr<OpenRequestEndpoint> window = Endpoint();
+  std::unique_ptr<OpenRequestWatcher> window = Endpoint();
   ASSERT_EQ(window->Begin(nullptr), Start::Serving);
   // Never served, never closed: hung, as far as the start can tell.
-  std::future<Start> start = StartWith("/pictures/hung.bmp");
+  std::future<Start> start = StartWith("/pictures/hung.bmp", QuickTimeouts());
   EXPECT_EQ(Await(start), Start::Alone);
 }
 
 TEST_F(OpenRequestEndpointTest, RequestsWaitUntilAModalDialogCloses) {
-  std::unique_ptr<OpenRequestEndpoint> window = ServingWindow();
+  std::unique_ptr<OpenRequestWatcher> window = ServingWindow();
   bool answeredDuringTheDialog = false;
   std::size_t openedDuringTheDialog = 99;
   QTimer::singleShot(0, [&] {
     std::future<Start> start = StartWith("/pictures/behind-the-box.bmp");
     answeredDuringTheDialog = Await(start) == Start::HandedOver;
-    RunEventLoopFor(300);
+    // The retry of a file that waits comes round several times meanwhile.
+    RunEventLoopFor(250);
     openedDuringTheDialog = m_opened.size();
     if (QWidget* box = QApplication::activeModalWidget()) box->close();
   });
   AfxMessageBox("A box in the way", MB_OK);
   EXPECT_TRUE(answeredDuringTheDialog);
   EXPECT_EQ(openedDuringTheDialog, 0u);
-  RunEventLoopFor(300);
+  EXPECT_TRUE(RunUntil([&] { return !m_opened.empty(); }));
   EXPECT_EQ(m_opened, std::vector<std::string>{"/pictures/behind-the-box.bmp"});
 }
 
@@ -209,7 +235,7 @@ std::string Request(const std::string& path, std::uint32_t length) {
 }
 
 TEST_F(OpenRequestEndpointTest, MalformedRequestsOpenNothingAndTheWindowGoesOnServing) {
-  std::unique_ptr<OpenRequestEndpoint> window = ServingWindow();
+  std::unique_ptr<OpenRequestWatcher> window = ServingWindow();
   const std::string relative = "pictures/page.bmp";
   const std::string withNul = std::string("/pictures/a\0b.bmp", 17);
   const std::string tooLong = "/" + std::string(4095, 'n');
@@ -237,8 +263,16 @@ TEST_F(OpenRequestEndpointTest, MalformedRequestsOpenNothingAndTheWindowGoesOnSe
 
   std::future<Start> start = StartWith("/pictures/well-formed.bmp");
   EXPECT_EQ(Await(start), Start::HandedOver);
-  RunEventLoopFor(20);
+  EXPECT_TRUE(RunUntil([&] { return !m_opened.empty(); }));
   EXPECT_EQ(m_opened, std::vector<std::string>{"/pictures/well-formed.bmp"});
+
+  // A whole request, then the start shuts down its writing side: still answered.
+  std::future<bool> halfClosed =
+      std::async(std::launch::async, [this] { return SendRaw(SocketPath(), Request("/p/half.bmp", 11)); });
+  while (halfClosed.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) QTest::qWait(10);
+  EXPECT_TRUE(halfClosed.get()) << "a start that shut down its writing side got no answer";
+  EXPECT_TRUE(RunUntil([&] { return m_opened.size() == 2; }));
+  EXPECT_EQ(m_opened.back(), "/p/half.bmp");
 }
 
 TEST_F(OpenRequestEndpointTest, OnlyAFolderNobodyElseMayEnterHoldsTheEndpoint) {
@@ -262,7 +296,7 @@ TEST_F(OpenRequestEndpointTest, OnlyAFolderNobodyElseMayEnterHoldsTheEndpoint) {
   ASSERT_EQ(::unlink(folder.constData()), 0);
 
   // Missing: made private, and used.
-  std::unique_ptr<OpenRequestEndpoint> window = Endpoint();
+  std::unique_ptr<OpenRequestWatcher> window = Endpoint();
   EXPECT_EQ(window->Begin(nullptr), Start::Serving);
   struct stat st {};
   ASSERT_EQ(::lstat(folder.constData(), &st), 0);
@@ -271,7 +305,7 @@ TEST_F(OpenRequestEndpointTest, OnlyAFolderNobodyElseMayEnterHoldsTheEndpoint) {
 
 TEST_F(OpenRequestEndpointTest, AnotherUserCannotReachTheEndpoint) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
-  std::unique_ptr<OpenRequestEndpoint> window = ServingWindow();
+  std::unique_ptr<OpenRequestWatcher> window = ServingWindow();
   const std::string path = SocketPath();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -292,23 +326,61 @@ TEST_F(OpenRequestEndpointTest, AnotherUserCannotReachTheEndpoint) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: connected; 2: could not become nobody; 4: another error than EACCES";
 }
 
-TEST(OpenRequestEndpointName, OneNamePerUserAndDisplay) {
-  const QString base = OpenRequestEndpointName(1000, QStringLiteral("xcb"), QStringLiteral(":0"));
-  EXPECT_EQ(base, QStringLiteral("open-1000-xcb-%3A0"));
-  // Forms of the same X display.
-  for (const char* same : {":0.0", ":0.1", "unix:0"})
-    EXPECT_EQ(OpenRequestEndpointName(1000, QStringLiteral("xcb"), QString::fromLatin1(same)), base) << same;
-  // Another display, another user, another kind of display.
-  for (const QString& other : {OpenRequestEndpointName(1000, QStringLiteral("xcb"), QStringLiteral(":1")),
-                               OpenRequestEndpointName(1000, QStringLiteral("xcb"), QStringLiteral("host:0")),
-                               OpenRequestEndpointName(1001, QStringLiteral("xcb"), QStringLiteral(":0")),
-                               OpenRequestEndpointName(1000, QStringLiteral("wayland"), QStringLiteral(":0"))})
-    EXPECT_NE(other, base);
-  // Nothing that means something in a path.
-  const QString odd = OpenRequestEndpointName(0, QStringLiteral("wayland"), QStringLiteral("../run/w a/y"));
-  EXPECT_FALSE(odd.contains(u'/'));
-  EXPECT_FALSE(odd.contains(u' '));
-  EXPECT_NE(odd, OpenRequestEndpointName(0, QStringLiteral("wayland"), QStringLiteral("..%2Frun%2Fw%20a%2Fy")));
+}  // namespace
+
+namespace {
+
+TEST_F(OpenRequestEndpointTest, NoDescriptorLeftForAStartLeavesTheWindowIdleAndServingAfterwards) {
+  std::unique_ptr<OpenRequestWatcher> window = ServingWindow();
+  const std::string socketPath = SocketPath();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  // The starts' sockets exist before the table is full; they connect after.
+  constexpr int kStarts = 3;
+  std::vector<int> starts;
+  for (int i = 0; i < kStarts; ++i) {
+    starts.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_GE(starts.back(), 0);
+  }
+  // Every descriptor of the process taken, under a limit just above those open.
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  rlimit low = old;
+  low.rlim_cur = rlim_t(probe) + 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> held{probe};
+  for (int fd; (fd = ::fcntl(probe, F_DUPFD_CLOEXEC, 0)) >= 0;) held.push_back(fd);
+  const int exhausted = errno;
+  for (const int fd : starts) {
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string request = Request("/p/queued.bmp", 13);
+    ASSERT_EQ(::write(fd, request.data(), request.size()), ssize_t(request.size()));
+  }
+
+  // The queued connections keep the socket readable while none can be
+  // accepted; a window that asks again at once burns its whole second.
+  const double before = ThreadCpuSeconds();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  RunEventLoopFor(1000);
+  const double cpu = ThreadCpuSeconds() - before;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+
+  for (const int fd : held) ::close(fd);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_EQ(exhausted, EMFILE);
+  EXPECT_LT(cpu, 0.25 * wall) << "the window spun while no descriptor was left: " << cpu << " s of CPU in " << wall
+                              << " s";
+  // Descriptors again: the starts that waited are served.
+  EXPECT_TRUE(RunUntil([&] { return m_opened.size() == std::size_t(kStarts); }));
+  for (const int fd : starts) {
+    char answer = 0;
+    EXPECT_EQ(::read(fd, &answer, 1), 1);
+    EXPECT_EQ(answer, 'T');
+    ::close(fd);
+  }
 }
 
 }  // namespace

@@ -1,26 +1,13 @@
 // The high-DPI GUI tests' main: a desktop scaled by 2 (offscreen), private
 // settings, and the viewer started once for every test.
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include <gtest/gtest.h>
 
-#include "RunningViewer.h"
+#include "PatternViewer.h"
 #include "framework/core/Testing.h"
-#include "resources/resource.h"
 #include "framework/qt/QtBackend.h"
+#include "tests/support/viewer/RunningViewer.h"
 
 namespace {
-
-std::string MakePrivateFolder(const char* name) {
-  std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return std::string();
-  chmod(pattern.c_str(), 0700);
-  return pattern;
-}
 
 class ViewerEnvironment : public ::testing::Environment {
  public:
@@ -31,29 +18,17 @@ class ViewerEnvironment : public ::testing::Environment {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Read once, when Qt starts: the scale must be set before the application
-  // object exists. The test's environment asks for 1; this program is about 2.
-  setenv("QT_SCALE_FACTOR", std::to_string(highdpi::kScale).c_str(), 1);
-  unsetenv("QT_SCREEN_SCALE_FACTORS");
-  unsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  const std::string config = MakePrivateFolder("vistrel-highdpi-config");
-  const std::string runtime = MakePrivateFolder("vistrel-highdpi-runtime");
-  if (config.empty() || runtime.empty()) return 2;
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  // The test's environment asks for a scale of 1; this program is about 2.
+  const running_viewer::PrivateDesktop desktop("vistrel-highdpi", highdpi::kScale);
+  if (!desktop.Ready()) return 2;
 
   ::testing::InitGoogleTest(&argc, argv);
   InstallQtBackend()->Initialize(argc, argv);
   // A message box would wait for a click nobody makes: answered at once.
-  framework_testing::SetMessageBoxHandler([](const CString&, UINT) { return IDOK; });
+  running_viewer::AnswerMessageBoxes();
   ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
   const int result = RUN_ALL_TESTS();
   framework_testing::ResetSeams();
   ShutDownQtBackend();
-
-  std::error_code ignored;
-  std::filesystem::remove_all(config, ignored);
-  std::filesystem::remove_all(runtime, ignored);
   return result;
 }

@@ -18,11 +18,13 @@
 
 #include <gtest/gtest.h>
 
-#include "RunningViewer.h"
+#include "PatternViewer.h"
 #include "framework/qt/QtTesting.h"
 #include "resources/resource.h"
+#include "tests/support/viewer/RunningViewer.h"
 
 using namespace highdpi;
+using namespace running_viewer;
 
 namespace {
 

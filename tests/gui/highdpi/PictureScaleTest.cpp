@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "RunningViewer.h"
+#include "PatternViewer.h"
+#include "tests/support/viewer/RunningViewer.h"
 
 using namespace highdpi;
+using namespace running_viewer;
 
 namespace {
 
@@ -38,7 +40,7 @@ class PictureAtScale2 : public ::testing::Test {
 }  // namespace
 
 TEST_F(PictureAtScale2, OpenedPictureHasOneDevicePixelPerSourcePixel) {
-  const QImage shown = GrabViewDevicePixels();
+  const QImage shown = GrabView();
   ASSERT_EQ(shown.width(), ViewWidget()->width() * kScale);
   ASSERT_GE(shown.width(), 301);
   ASSERT_GE(shown.height(), 203);
@@ -49,7 +51,7 @@ TEST_F(PictureAtScale2, EachReductionHasOneDevicePixelPerReducedPixel) {
   for (const char* text : {"50%", "33%", "25%", "100%"}) {
     SCOPED_TRACE(text);
     ApplyZoomText(text);
-    EXPECT_EQ(CompareWithPicture(GrabViewDevicePixels(), PatternReduced(text), Background()), "");
+    EXPECT_EQ(CompareWithPicture(GrabView(), PatternReduced(text), Background()), "");
   }
 }
 

@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include "RunningViewer.h"
+#include "PatternViewer.h"
 #include "framework/core/App.h"
 #include "resources/resource.h"
 #include "shell/Vistrel.h"
+#include "tests/support/viewer/RunningViewer.h"
 
 using namespace highdpi;
+using namespace running_viewer;
 
 namespace {
 

@@ -4,11 +4,14 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <filesystem>
+
 #include "ShellTest.h"
 #include "framework/core/App.h"
 #include "framework/core/FrameWnd.h"
 #include "framework/core/Native.h"
 #include "framework/core/RecentFileList.h"
+#include "framework/qt/QtSettingsStore.h"
 
 using namespace shell_test;
 
@@ -19,9 +22,73 @@ std::string FileText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// Where the program kept its settings before: its settings key taken as a
+// folder name.
+constexpr const char* kFormerKey = "Local AppWizard-Generated Applications";
+
+std::string FormerSettingsFilePath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  return std::string(config ? config : "") + "/" + kFormerKey + "/Vistrel.conf";
+}
+
+// Recent-file entries in the store the program wrote before, as it wrote them.
+void WriteFormerList(const std::vector<std::string>& names) {
+  QtSettingsStore former(kFormerKey, "Vistrel");
+  for (std::size_t i = 0; i < names.size(); ++i)
+    former.WriteString("Recent File List", CString("File") + CString(std::to_string(i + 1)), CString(names[i]));
+  former.Flush();
+}
+
+std::vector<std::string> RecentNames() {
+  std::vector<std::string> names;
+  if (theApp.GetRecentFileList())
+    for (const CString& name : theApp.GetRecentFileList()->GetNames()) names.push_back(name.str());
+  return names;
+}
+
+void RemoveBothStores() {
+  std::filesystem::remove(SettingsFilePath());
+  std::filesystem::remove(FormerSettingsFilePath());
+}
+
 }  // namespace
 
 class Settings : public ShellTest {};
+
+TEST_F(Settings, TheFirstStartTakesTheRecentFilesOverFromTheFormerPlaceByteForByte) {
+  RemoveBothStores();
+  // Latin-1 bytes, UTF-8 text, and bytes of no encoding at all.
+  const std::vector<std::string> names = {"/pics/caf\xe9.bmp", "/pics/p\xc3\xa4ge one.bmp", "/pics/\xff\xfe/x.bmp"};
+  WriteFormerList(names);
+  const Bytes former = ReadFileBytes(FormerSettingsFilePath());
+  ASSERT_FALSE(former.empty());
+
+  ASSERT_TRUE(StartApp());
+  EXPECT_EQ(RecentNames(), names);
+  StopApp();
+  EXPECT_TRUE(std::filesystem::is_regular_file(SettingsFilePath()));
+  EXPECT_EQ(ReadFileBytes(FormerSettingsFilePath()), former) << "the former file is left as it was";
+
+  // From now on the new file answers: the former one is not read again.
+  WriteFormerList({"/elsewhere/other.bmp"});
+  ASSERT_TRUE(StartApp());
+  EXPECT_EQ(RecentNames(), names);
+  StopApp();
+  RemoveBothStores();
+}
+
+TEST_F(Settings, AnExistingStoreIsNotReplacedByTheFormerOne) {
+  RemoveBothStores();
+  MonoPicture picture;
+  ASSERT_TRUE(StartApp({picture.path()}));
+  StopApp();
+  WriteFormerList({"/elsewhere/other.bmp"});
+
+  ASSERT_TRUE(StartApp());
+  EXPECT_EQ(RecentNames(), std::vector<std::string>{picture.path()});
+  StopApp();
+  RemoveBothStores();
+}
 
 TEST_F(Settings, TheRecentListSurvivesARestartAndItsEntryOpensThePicture) {
   MonoPicture picture;

@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
 #include "framework/core/File.h"
 #include "support/BmpSuiteFiles.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DocumentFixture.h"
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
 #include "support/BmpSuiteFiles.h"
 #include "support/ZoomTexts.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
 #include "document/VistrelDoc.h"
 #include "framework/core/App.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "DocumentFixture.h"
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
 #include "support/ZoomTexts.h"
 

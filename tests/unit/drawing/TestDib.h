@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/win32/GlobalMemory.h"
+#include "framework/win32/ScopedGlobalLock.h"
 #include "framework/win32/WinTypes.h"
 
 namespace test_dib {
@@ -112,8 +113,8 @@ inline Dib InfoDib(LONG width, LONG height, WORD bitCount, std::vector<DWORD> en
 inline HGLOBAL ToBlock(const std::vector<BYTE>& bytes) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
   if (block != NULL) {
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
+    ScopedGlobalLock lock(block);
+    std::memcpy(lock.Address(), bytes.data(), bytes.size());
   }
   return block;
 }

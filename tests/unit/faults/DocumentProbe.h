@@ -14,6 +14,7 @@
 #include "framework/core/Testing.h"
 #include "framework/win32/Gdi.h"
 #include "framework/win32/GlobalMemory.h"
+#include "framework/win32/ScopedGlobalLock.h"
 #include "support/DocumentDouble.h"
 #include "toolkit/PackedDib.h"
 
@@ -59,10 +60,12 @@ class PaintSurface {
   // What the view's OnDraw does: the whole picture, one to one, at the top
   // left, no palette. The drawing call's result.
   int PaintLikeTheView(HPACKEDDIB hDib) {
-    LPSTR lpDib = static_cast<LPSTR>(GlobalLock(hDib));
-    if (!lpDib) return 0;
-    RECT rcDib = {0, 0, LONG(PackedDibWidth(lpDib)), LONG(PackedDibHeight(lpDib))};
-    GlobalUnlock(hDib);
+    RECT rcDib;
+    {
+      ScopedGlobalLock lock(hDib);
+      if (!lock) return 0;
+      rcDib = {0, 0, LONG(PackedDibWidth(lock.As<char>())), LONG(PackedDibHeight(lock.As<char>()))};
+    }
     return DrawPackedDib(dc_, &rcDib, hDib, &rcDib, nullptr);
   }
 

@@ -10,9 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/Framework.h"
+#include "framework/core/App.h"
+#include "framework/core/CmdTarget.h"
+#include "framework/core/ComboBox.h"
+#include "framework/core/ControlBar.h"
+#include "framework/core/DC.h"
+#include "framework/core/Dialog.h"
+#include "framework/core/Diagnostics.h"
+#include "framework/core/Document.h"
+#include "framework/core/File.h"
+#include "framework/core/FrameWnd.h"
+#include "framework/core/Object.h"
 #include "framework/core/Settings.h"
+#include "framework/core/String.h"
 #include "framework/core/Testing.h"
+#include "framework/core/View.h"
+#include "framework/core/Window.h"
 #include "resources/resource.h"
 
 namespace framework_test {

@@ -25,6 +25,10 @@ TEST(CommandLineTest, NoArgumentIsNewOnePathIsOpen) {
       {"a name with blanks", {"my page.bmp"}, CCommandLineInfo::FileOpen, "my page.bmp"},
       {"switches are nobody's", {"-x", "--y"}, CCommandLineInfo::FileNew, ""},
       {"the first path counts", {"/p/a.bmp", "/p/b.bmp"}, CCommandLineInfo::FileOpen, "/p/a.bmp"},
+      {"a lone dash is a name", {"-"}, CCommandLineInfo::FileOpen, "-"},
+      {"after -- a dash begins a name", {"--", "-page.bmp"}, CCommandLineInfo::FileOpen, "-page.bmp"},
+      {"-- once only", {"--", "--", "x.bmp"}, CCommandLineInfo::FileOpen, "--"},
+      {"options before --", {"-x", "--", "--y"}, CCommandLineInfo::FileOpen, "--y"},
   };
   for (const ParseCase& c : cases) {
     CWinApp app;

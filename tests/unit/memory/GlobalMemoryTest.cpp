@@ -18,6 +18,8 @@ namespace {
 class GlobalMemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    global_memory::WaitForPreparedBlocks();
+    global_memory::ForgetLargestBlock();
     liveAtStart_ = global_memory::LiveBlockCount();
     diagnostics::SetTraceSink([this](const std::string& text) { trace_ += text; });
   }
@@ -25,6 +27,8 @@ class GlobalMemoryTest : public ::testing::Test {
     diagnostics::SetTraceSink({});
     global_memory::FailAllocation(0);
     global_memory::FailAllAllocations(false);
+    global_memory::WaitForPreparedBlocks();
+    global_memory::ForgetLargestBlock();
     EXPECT_EQ(global_memory::LiveBlockCount(), liveAtStart_);
   }
   std::size_t liveAtStart_ = 0;
@@ -37,6 +41,13 @@ bool AllZero(const void* p, std::size_t n) {
     if (bytes[i] != 0) return false;
   }
   return true;
+}
+
+// The most the kept mappings may ever hold: an eighth of the machine's memory,
+// at most 2 GiB.
+std::size_t CacheCeiling() {
+  const std::size_t physical = std::size_t(sysconf(_SC_PHYS_PAGES)) * std::size_t(sysconf(_SC_PAGESIZE));
+  return std::min(physical / 8, std::size_t(2) << 30);
 }
 
 // Sizes on both sides of the switch from heap blocks to mapped blocks.
@@ -309,10 +320,8 @@ TEST_F(GlobalMemoryTest, KeptMappingsStayWithinTheirBound) {
     ASSERT_NE(h, nullptr);
     GlobalFree(h);
   }
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const std::size_t physical = std::size_t(pages) * std::size_t(sysconf(_SC_PAGESIZE));
   EXPECT_GT(global_memory::CachedMappingBytes(), 0u);
-  EXPECT_LE(global_memory::CachedMappingBytes(), std::min(physical / 8, std::size_t(2) << 30));
+  EXPECT_LE(global_memory::CachedMappingBytes(), CacheCeiling());
   global_memory::DropCachedMappings();
 }
 
@@ -322,7 +331,7 @@ TEST_F(GlobalMemoryTest, HeldPreparationsMapNothingUntilReleased) {
   constexpr std::size_t kHint = 35u << 20;
   global_memory::DropCachedMappings();
   global_memory::HoldPreparedBlocks();
-  global_memory::PrepareBlock(kHint);
+  global_memory::ExpectLargestBlock(kHint);
   global_memory::WaitUntilPreparationsHeld(1);
   EXPECT_EQ(global_memory::CachedMappingBytes(), 0u);
   HGLOBAL h = GlobalAlloc(GHND, kHint);  // an allocation meanwhile maps its own pages
@@ -346,13 +355,13 @@ TEST_F(GlobalMemoryTest, PreparedBlocksArriveClearedAndOnlyForLargeSizes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hint);
     global_memory::DropCachedMappings();
-    global_memory::PrepareBlock(c.hint);
+    global_memory::ExpectLargestBlock(c.hint);
     global_memory::WaitForPreparedBlocks();
     EXPECT_EQ(global_memory::CachedMappingBytes() >= c.hint, c.prepared);
     if (!c.prepared) continue;
     // A second hint of the same size finds it at hand and maps nothing more.
     const std::size_t kept = global_memory::CachedMappingBytes();
-    global_memory::PrepareBlock(c.hint);
+    global_memory::ExpectLargestBlock(c.hint);
     global_memory::WaitForPreparedBlocks();
     EXPECT_EQ(global_memory::CachedMappingBytes(), kept);
     HGLOBAL h = GlobalAlloc(GHND, c.hint);
@@ -362,6 +371,63 @@ TEST_F(GlobalMemoryTest, PreparedBlocksArriveClearedAndOnlyForLargeSizes) {
     GlobalUnlock(h);
     GlobalFree(h);
   }
+  global_memory::DropCachedMappings();
+}
+
+// What freed blocks keep is bounded by the largest block expected: a huge
+// picture's pages go back once a small picture is the one open, and a block
+// beyond the bound is not kept at all.
+TEST_F(GlobalMemoryTest, KeptPagesFollowTheLargestBlockExpected) {
+  global_memory::DropCachedMappings();
+  const std::size_t huge = std::size_t(96) << 20, small = std::size_t(5) << 20;
+  auto allocateAndFree = [](std::size_t size) {
+    HGLOBAL h = GlobalAlloc(GHND, size);
+    ASSERT_NE(h, nullptr);
+    std::memset(GlobalLock(h), 0xAB, size);  // resident, as a reduction leaves it
+    GlobalUnlock(h);
+    GlobalFree(h);
+  };
+  allocateAndFree(huge);
+  ASSERT_GE(global_memory::CachedMappingBytes(), huge) << "kept while no bound is set";
+
+  // A picture whose largest block is too small to be mapped: nothing is kept.
+  global_memory::ExpectLargestBlock(4096);
+  EXPECT_EQ(global_memory::CachedMappingBytes(), 0u);
+  allocateAndFree(small);
+  EXPECT_EQ(global_memory::CachedMappingBytes(), 0u);
+
+  // A bound of a few MiB keeps a block within it, and gives a larger one back.
+  global_memory::ExpectLargestBlock(small);
+  global_memory::WaitForPreparedBlocks();
+  global_memory::DropCachedMappings();  // the prepared block, looked at below
+  allocateAndFree(small);
+  const std::size_t kept = global_memory::CachedMappingBytes();
+  EXPECT_GE(kept, small);
+  EXPECT_LT(kept, small + (std::size_t(2) << 20)) << "whole huge pages, no more";
+  allocateAndFree(huge);
+  EXPECT_EQ(global_memory::CachedMappingBytes(), kept) << "the huge block was not kept";
+
+  // No picture at all: everything goes back.
+  global_memory::ExpectLargestBlock(0);
+  EXPECT_EQ(global_memory::CachedMappingBytes(), 0u);
+}
+
+// The block expected is prepared at its full size, beyond the few hundred MiB
+// of an A4 page's reductions (within the bound of an eighth of the memory).
+TEST_F(GlobalMemoryTest, TheLargestBlockExpectedIsPreparedAtItsSize) {
+  const std::size_t large = std::size_t(300) << 20;
+  if (large > CacheCeiling()) GTEST_SKIP() << "a machine with little memory";
+  global_memory::DropCachedMappings();
+  global_memory::ExpectLargestBlock(large);
+  global_memory::WaitForPreparedBlocks();
+  ASSERT_GE(global_memory::CachedMappingBytes(), large);
+  HGLOBAL h = GlobalAlloc(GHND, large);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(global_memory::CachedMappingBytes(), 0u) << "the allocation took the prepared pages";
+  EXPECT_TRUE(AllZero(GlobalLock(h), large));
+  GlobalUnlock(h);
+  GlobalFree(h);
+  EXPECT_GE(global_memory::CachedMappingBytes(), large) << "kept again: it is within the bound";
   global_memory::DropCachedMappings();
 }
 

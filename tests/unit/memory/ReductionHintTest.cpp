@@ -43,6 +43,33 @@ TEST(ReductionHintTest, OpeningAPagePreparesTheBlockOfItsFullSizeReduction) {
   global_memory::DropCachedMappings();
 }
 
+// The pages of a large page's blocks, its "100%" reduction and its source,
+// go back to the system once a small page is opened, and once the document
+// lets its picture go.
+TEST(ReductionHintTest, ASmallPageAfterALargeOneHoldsNoPagesOfIt) {
+  const LONG side = 6000;  // a 36-MB reduction at "100%"
+  const std::size_t largest = LargestReductionBytes(side, side);
+  TempFile large(DibBuilder::Info(side, side, 1).BuildFile());
+  TempFile small(DibBuilder::Info(64, 64, 1).BuildFile());
+  global_memory::DropCachedMappings();
+  {
+    DocumentDouble doc;
+    ASSERT_TRUE(doc.OnOpenDocument(large.c_str()));
+    global_memory::WaitForPreparedBlocks();
+    doc.ReduceImage(1.0);
+    ASSERT_TRUE(doc.IsReduced());
+
+    ASSERT_TRUE(doc.OnOpenDocument(small.c_str()));
+    global_memory::WaitForPreparedBlocks();
+    EXPECT_EQ(global_memory::CachedMappingBytes(), 0u);
+
+    ASSERT_TRUE(doc.OnOpenDocument(large.c_str()));
+    global_memory::WaitForPreparedBlocks();
+    ASSERT_GE(global_memory::CachedMappingBytes(), largest);
+  }  // the document is destroyed, its picture with it
+  EXPECT_EQ(global_memory::CachedMappingBytes(), 0u);
+}
+
 TEST(ReductionHintTest, NothingIsPreparedForNoPicture) {
   global_memory::DropCachedMappings();
   HintLargestReduction(NULL);

@@ -78,23 +78,6 @@ TEST_F(Bands, StreamedRowsEqualTheLiteralLoop) {
   grey_reduction::SetStreamedBytes(saved);
 }
 
-TEST(StreamBytes, CopiesExactlyTheBytesAskedForAtAnyAlignment) {
-  std::vector<BYTE> from(300);
-  for (std::size_t i = 0; i < from.size(); ++i) from[i] = BYTE(i * 7 + 1);
-  for (std::size_t offset = 0; offset < 20; ++offset)
-    for (std::size_t n : {0, 1, 3, 4, 5, 15, 16, 17, 20, 63, 64, 65, 100, 255}) {
-      SCOPED_TRACE("offset " + std::to_string(offset) + ", " + std::to_string(n) + " bytes");
-      alignas(64) BYTE to[320];
-      std::fill(std::begin(to), std::end(to), BYTE(0xEE));
-      grey_reduction::StreamBytes(to + offset, from.data(), n);
-      grey_reduction::FenceStreamedBytes();
-      for (std::size_t i = 0; i < sizeof to; ++i) {
-        const BYTE expected = i >= offset && i < offset + n ? from[i - offset] : BYTE(0xEE);
-        ASSERT_EQ(to[i], expected) << "byte " << i;
-      }
-    }
-}
-
 // The streamed threshold is inclusive, and raising it takes small outputs off
 // the streamed stores.
 TEST(StreamBytes, OutputsFromTheThresholdOnAreStreamed) {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/reference/LiteralReduction.h"
 #include "document/GreyReductionLoopKit.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "tests/unit/reduction/ReductionFixtures.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
 #include "document/GreyReductionKnobs.h"
 #include "document/GreyReductionRoute.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "document/GreyReduction.h"
+#include "framework/win32/ScopedGlobalLock.h"
 #include "support/DibBuilder.h"
 #include "unit/faults/DocumentProbe.h"
 #include "unit/scale/SparseBitmapFile.h"
@@ -69,10 +70,13 @@ TEST_F(ScaleTest, LargeFormatScanOpensReducesAndPaints) {
     SCOPED_TRACE(std::to_string(percentage) + "%");
     doc.ReduceImage(f);
     ASSERT_TRUE(doc.IsReduced());
-    auto* lpDib = static_cast<LPSTR>(GlobalLock(doc.Reduced()));
-    const LONG width = LONG(PackedDibWidth(lpDib));
-    const LONG height = LONG(PackedDibHeight(lpDib));
-    GlobalUnlock(doc.Reduced());
+    LONG width, height;
+    {
+      ScopedGlobalLock lock(doc.Reduced());
+      ASSERT_TRUE(lock);
+      width = LONG(PackedDibWidth(lock.As<char>()));
+      height = LONG(PackedDibHeight(lock.As<char>()));
+    }
     EXPECT_EQ(width, Rounded(kScanSide / f));
     EXPECT_EQ(height, Rounded(kScanSide / f));
 

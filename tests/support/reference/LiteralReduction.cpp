@@ -1,4 +1,4 @@
-#include "bench/reference/LiteralReduction.h"
+#include "tests/support/reference/LiteralReduction.h"
 
 #include <algorithm>
 #include <cstdint>

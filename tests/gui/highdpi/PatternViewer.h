@@ -1,5 +1,6 @@
 // The viewer started once in this process on a desktop scaled by 2 (two
-// device pixels to a logical one), and what the tests look at in it.
+// device pixels to a logical one) with the test pattern open, and what the
+// view should show of it. The driving is running_viewer's.
 #pragma once
 
 #include <string>
@@ -7,13 +8,6 @@
 #include <QImage>
 
 #include "framework/win32/WinTypes.h"
-
-class CFrameWnd;
-class QAction;
-class QComboBox;
-class QMainWindow;
-class QToolBar;
-class QWidget;
 
 namespace highdpi {
 
@@ -27,27 +21,11 @@ void StopViewer();
 void ReopenPattern();
 const std::string& PatternPath();
 
-CFrameWnd* MainFrame();
-QMainWindow* FrameWidget();
-QWidget* ViewWidget();
-QToolBar* ToolBarWidget();
-QComboBox* ZoomBoxWidget();
-// The action of the menu bar or of the toolbar that carries a command.
-QAction* MenuAction(UINT nID);
-QAction* ToolBarAction(UINT nID);
-
-// Runs the event loop a little: focus changes, repaints, the idle update.
-void Settle();
-// The zoom box's text, then the focus to the view as a click there gives it.
-void ApplyZoomText(const char* text);
-
 // What the view should show, one source pixel to one device pixel: the
 // pattern in its own colours, or its grey reduction for a zoom text (by the
 // reference loop). Null for a text that changes nothing.
 QImage PatternAsOpened();
 QImage PatternReduced(const char* zoomText);
-// The view's device pixels as painted now.
-QImage GrabViewDevicePixels();
 // Empty when `shown` holds `picture` at its top left on `background`, else
 // where they first differ.
 std::string CompareWithPicture(const QImage& shown, const QImage& picture, QRgb background);

@@ -1,6 +1,17 @@
-// Drives the viewer inside the test process: the one application object
-// started and stopped as a run of the program would, and the Qt widgets behind
-// its windows found through the framework's own objects.
+// Drives the viewer inside the calling process, for the GUI tests and the GUI
+// benchmarks alike: a private desktop (settings and runtime folders of its
+// own, offscreen unless QT_QPA_PLATFORM says otherwise), the one application
+// object started and stopped as a run of the program would, the Qt widgets
+// behind its windows found through the framework's own objects, and what a
+// user does to them.
+//
+//   int main(int argc, char** argv) {
+//     running_viewer::PrivateDesktop desktop("vistrel-gui");
+//     if (!desktop.Ready()) return 2;
+//     InstallQtBackend()->Initialize(argc, argv);
+//     ... StartApp({path}), drive, StopApp() ...
+//     ShutDownQtBackend();
+//   }                                   // the folders are removed
 #pragma once
 
 #include <string>
@@ -10,6 +21,7 @@
 #include <QList>
 
 #include "framework/win32/WinTypes.h"
+#include "tests/support/viewer/PrivateDesktop.h"
 
 class CComboBox;
 class CWnd;
@@ -25,7 +37,7 @@ class QToolBar;
 class QUrl;
 class QWidget;
 
-namespace shell_test {
+namespace running_viewer {
 
 // ---- a run of the program ------------------------------------------------------------
 // The arguments after the program's name, then InitInstance as the framework's
@@ -39,7 +51,7 @@ BOOL StartApp(const std::vector<std::string>& args = {});
 void StopApp();
 // The framework's main routine on these arguments, as main() runs it: start,
 // message loop, end. Returns the exit code. The loop runs until something the
-// test scheduled closes the main window.
+// caller scheduled closes the main window.
 int RunMainRoutine(const std::vector<std::string>& args);
 
 // ---- the framework's objects ----------------------------------------------------------
@@ -48,6 +60,8 @@ CVistrelDoc* Document();
 CToolBar* ToolBar();
 CComboBox* ZoomBox();
 CStatusBar* StatusBar();
+// The width of the picture the view shows now; -1 for none.
+long ShownWidth();
 
 // ---- their widgets ----------------------------------------------------------------------
 QWidget* WidgetOf(const CWnd* pWnd);
@@ -70,9 +84,9 @@ QRgb ViewBackground();
 // Runs the event loop for a short while: focus changes, repaints and the idle
 // update of the toolbar's buttons.
 void Settle();
-// Chooses the menu command as a click on its item does, then settles; a
-// failure of the test when the menu has no such item.
-void ChooseCommand(UINT nID);
+// Chooses the menu command as a click on its item does, then settles; false
+// when the menu has no such item.
+bool TriggerMenuCommand(UINT nID);
 // Drags the URLs over the main window and lets them go there, as a file
 // manager does; false when the window refused the drag.
 bool DropUrls(const QList<QUrl>& urls);
@@ -80,12 +94,17 @@ bool DropUrls(const QList<QUrl>& urls);
 void ClickIntoView();
 // Gives the zoom box the focus by clicking into its edit field.
 void ClickIntoZoomBox();
+// A click into the zoom box, the text put in its edit field, then a click into
+// the view, whose focus makes the box apply it.
+void ApplyZoomText(const char* text);
 
-// ---- message boxes (answered OK at once, the texts kept) --------------------------------
+// ---- message boxes (answered OK at once) -------------------------------------------------
+void AnswerMessageBoxes();
+// The same, and their texts kept from now on.
 void RecordMessageBoxes();
 const std::vector<std::string>& MessageBoxTexts();
 
 // ---- the settings file of this desktop -------------------------------------------------------
 std::string SettingsFilePath();
 
-}  // namespace shell_test
+}  // namespace running_viewer

@@ -1,9 +1,8 @@
-#include "ShellDriver.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/viewer/RunningViewer.h"
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,10 +24,12 @@
 #include "framework/core/Testing.h"
 #include "framework/core/View.h"
 #include "framework/qt/QtTesting.h"
+#include "framework/win32/ScopedGlobalLock.h"
 #include "resources/resource.h"
 #include "shell/Vistrel.h"
+#include "toolkit/PackedDib.h"
 
-namespace shell_test {
+namespace running_viewer {
 
 namespace {
 
@@ -122,6 +123,12 @@ CStatusBar* StatusBar() {
   return bar && bar->IsKindOf(RUNTIME_CLASS(CStatusBar)) ? static_cast<CStatusBar*>(bar) : nullptr;
 }
 
+long ShownWidth() {
+  CVistrelDoc* doc = Document();
+  ScopedGlobalLock lock(doc ? doc->GetDisplayDib() : NULL);
+  return lock ? long(PackedDibWidth(lock.As<char>())) : -1;
+}
+
 QWidget* WidgetOf(const CWnd* pWnd) { return pWnd ? qt_testing::WidgetOf(pWnd->GetNative()) : nullptr; }
 
 QMainWindow* FrameWidget() { return qobject_cast<QMainWindow*>(WidgetOf(MainFrame())); }
@@ -183,14 +190,15 @@ QRgb ViewBackground() {
 
 void Settle() {
   // Long enough for the focus events, the repaints and one idle pass.
-  QTest::qWait(20);
+  QTest::qWait(30);
 }
 
-void ChooseCommand(UINT nID) {
+bool TriggerMenuCommand(UINT nID) {
   QAction* action = MenuAction(nID);
-  ASSERT_NE(action, nullptr) << "command " << nID;
+  if (!action) return false;
   action->trigger();
   Settle();
+  return true;
 }
 
 bool DropUrls(const QList<QUrl>& urls) {
@@ -222,6 +230,20 @@ void ClickIntoZoomBox() {
   Settle();
 }
 
+void ApplyZoomText(const char* text) {
+  QComboBox* box = ZoomBoxWidget();
+  QWidget* view = ViewWidget();
+  if (!box || !view) return;
+  QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+  box->setEditText(QString::fromUtf8(text));
+  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() - 3, view->height() - 3));
+  Settle();
+}
+
+void AnswerMessageBoxes() {
+  framework_testing::SetMessageBoxHandler([](const CString&, UINT) { return IDOK; });
+}
+
 void RecordMessageBoxes() {
   RecordedTexts().clear();
   framework_testing::SetMessageBoxHandler([](const CString& text, UINT) {
@@ -234,7 +256,7 @@ const std::vector<std::string>& MessageBoxTexts() { return RecordedTexts(); }
 
 std::string SettingsFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  return std::string(config ? config : "") + "/Local AppWizard-Generated Applications/Vistrel.conf";
+  return std::string(config ? config : "") + "/vistrel/vistrel.conf";
 }
 
-}  // namespace shell_test
+}  // namespace running_viewer

@@ -1,22 +1,22 @@
 // The real program for the GUI benchmarks: its windows with the 600-dpi text
 // page open (4960 x 7016, 1 bit), in a full-HD window, offscreen unless
 // QT_QPA_PLATFORM says otherwise (on an X server: QT_QPA_PLATFORM=xcb
-// DISPLAY=:N, with a screen of at least 1920 x 1080). Header only: each
-// benchmark is one program.
+// DISPLAY=:N, with a screen of at least 1920 x 1080). The driving is
+// running_viewer's (tests/support/viewer); this adds the page and the X
+// server's round trip. Header only: each benchmark is one program.
 //
 //   int main(int argc, char** argv) {
-//     RunningViewer viewer;
+//     PageViewer viewer;
 //     if (!viewer.Start(argc, argv)) return 2;   // also benchmark::Initialize
 //     ... register, run ...
 //   }                                           // closes the program
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMainWindow>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
@@ -40,11 +41,9 @@
 #include "framework/core/Testing.h"
 #include "framework/core/View.h"
 #include "framework/qt/QtBackend.h"
-#include "framework/qt/QtTesting.h"
-#include "framework/win32/GlobalMemory.h"
 #include "resources/resource.h"
 #include "shell/Vistrel.h"
-#include "toolkit/PackedDib.h"
+#include "tests/support/viewer/RunningViewer.h"
 
 namespace bench_viewer {
 
@@ -108,37 +107,6 @@ inline std::vector<unsigned char> TextPageFile() {
   return file;
 }
 
-inline std::string MakePrivateFolder(const char* name) {
-  std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return std::string();
-  chmod(pattern.c_str(), 0700);
-  return pattern;
-}
-
-inline QWidget* WidgetOf(const CWnd* pWnd) { return pWnd ? qt_testing::WidgetOf(pWnd->GetNative()) : nullptr; }
-
-inline CFrameWnd* MainFrame() {
-  CWnd* main = AfxGetMainWnd();
-  return main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(main) : nullptr;
-}
-
-inline CVistrelDoc* Document() {
-  CFrameWnd* frame = MainFrame();
-  CDocument* doc = frame ? frame->GetActiveDocument() : nullptr;
-  return doc && doc->IsKindOf(RUNTIME_CLASS(CVistrelDoc)) ? static_cast<CVistrelDoc*>(doc) : nullptr;
-}
-
-// The width of the picture the view shows now; -1 for none.
-inline long ShownWidth() {
-  CVistrelDoc* doc = Document();
-  HPACKEDDIB dib = doc ? doc->GetDisplayDib() : NULL;
-  auto* p = dib ? static_cast<LPSTR>(GlobalLock(dib)) : nullptr;
-  if (!p) return -1;
-  const long width = long(PackedDibWidth(p));
-  GlobalUnlock(dib);
-  return width;
-}
-
 // Waits until the X server has handled every request sent so far, the
 // backing store's copy of the view among them. Offscreen there is no server.
 inline void WaitForServer() {
@@ -152,25 +120,36 @@ inline void WaitForServer() {
 
 inline std::string PlatformName() { return QGuiApplication::platformName().toStdString(); }
 
-class RunningViewer {
+// The program on the page, for the benchmarks: running_viewer's driver on
+// its private desktop, with the page written there and a full-HD window.
+class PageViewer {
  public:
-  RunningViewer() = default;
-  RunningViewer(const RunningViewer&) = delete;
-  RunningViewer& operator=(const RunningViewer&) = delete;
+  PageViewer() = default;
+  PageViewer(const PageViewer&) = delete;
+  PageViewer& operator=(const PageViewer&) = delete;
+  ~PageViewer() {
+    running_viewer::StopApp();
+    framework_testing::ResetSeams();
+    if (m_qtStarted) ShutDownQtBackend();
+  }
 
   // Writes the page, starts Qt and the program with the page open, and hands
-  // the rest of the command line to the benchmark library. False when the
-  // program did not start.
+  // the rest of the command line to the benchmark library. False, said on
+  // standard error, when the program did not start.
   bool Start(int& argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    unsetenv("QT_SCALE_FACTOR");
-    unsetenv("QT_SCREEN_SCALE_FACTORS");
-    m_config = MakePrivateFolder("vistrel-bench-config");
-    m_runtime = MakePrivateFolder("vistrel-bench-runtime");
-    if (m_config.empty() || m_runtime.empty()) return false;
-    setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
-    m_page = m_config + "/page600.bmp";
+    if (StartProgram(argc, argv)) return true;
+    std::fprintf(stderr, "the viewer did not start\n");
+    return false;
+  }
+
+  QWidget* View() const { return m_view; }
+  QComboBox* Box() const { return m_box; }
+  const std::string& Page() const { return m_page; }
+
+ private:
+  bool StartProgram(int& argc, char** argv) {
+    if (!m_desktop.Ready()) return false;
+    m_page = m_desktop.ConfigFolder() + "/page600.bmp";
     {
       const std::vector<unsigned char> bytes = TextPageFile();
       std::ofstream(m_page, std::ios::binary)
@@ -179,15 +158,12 @@ class RunningViewer {
 
     benchmark::Initialize(&argc, argv);
     InstallQtBackend()->Initialize(argc, argv);
-    framework_testing::SetMessageBoxHandler([](const CString&, UINT) { return IDOK; });
-    theApp.SetArguments({CString(m_page.c_str())});
-    if (!theApp.InitInstance()) return false;
-    CFrameWnd* frame = MainFrame();
-    if (!frame) return false;
-    m_view = WidgetOf(frame->GetActiveView());
-    CControlBar* bar = frame->GetControlBar(AFX_IDW_TOOLBAR);
-    m_box = bar ? qobject_cast<QComboBox*>(WidgetOf(bar->GetDlgItem(IDC_ZOOM_BOX))) : nullptr;
-    QWidget* window = WidgetOf(frame);
+    m_qtStarted = true;
+    running_viewer::AnswerMessageBoxes();
+    if (!running_viewer::StartApp({m_page})) return false;
+    m_view = running_viewer::ViewWidget();
+    m_box = running_viewer::ZoomBoxWidget();
+    QWidget* window = running_viewer::FrameWidget();
     if (!m_view || !m_box || !window) return false;
     // A full-HD window, so that each paint covers as much as on a desktop.
     window->resize(kWindowWidth, kWindowHeight);
@@ -196,25 +172,8 @@ class RunningViewer {
     return true;
   }
 
-  ~RunningViewer() {
-    if (CFrameWnd* frame = MainFrame()) {
-      NativeEvents::CommandChosen(frame, ID_APP_EXIT);
-      theApp.Run();
-    }
-    framework_testing::ResetSeams();
-    ShutDownQtBackend();
-    std::error_code ignored;
-    if (!m_config.empty()) std::filesystem::remove_all(m_config, ignored);
-    if (!m_runtime.empty()) std::filesystem::remove_all(m_runtime, ignored);
-  }
-
-  QWidget* View() const { return m_view; }
-  QComboBox* Box() const { return m_box; }
-  const std::string& Page() const { return m_page; }
-
- private:
-  std::string m_config;
-  std::string m_runtime;
+  running_viewer::PrivateDesktop m_desktop{"vistrel-bench"};
+  bool m_qtStarted = false;
   std::string m_page;
   QWidget* m_view = nullptr;
   QComboBox* m_box = nullptr;

@@ -1,32 +1,15 @@
-#include "RunningViewer.h"
+#include "PatternViewer.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <sstream>
 #include <vector>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QTest>
-#include <QToolBar>
-
-#include "bench/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
-#include "framework/core/App.h"
-#include "framework/core/ComboBox.h"
-#include "framework/core/ControlBar.h"
-#include "framework/core/FrameWnd.h"
-#include "framework/core/Native.h"
-#include "framework/core/View.h"
-#include "framework/qt/QtTesting.h"
-#include "resources/resource.h"
 #include "shell/Vistrel.h"
 #include "support/DibBuilder.h"
+#include "tests/support/reference/LiteralReduction.h"
+#include "tests/support/viewer/RunningViewer.h"
 
 namespace highdpi {
 
@@ -64,90 +47,24 @@ std::unique_ptr<TempFile>& Pattern() {
   return file;
 }
 
-QWidget* WidgetOf(const CWnd* pWnd) { return pWnd ? qt_testing::WidgetOf(pWnd->GetNative()) : nullptr; }
-
-QAction* FindIn(const QList<QAction*>& actions, UINT nID) {
-  for (QAction* action : actions) {
-    if (QMenu* sub = action->menu()) {
-      if (QAction* found = FindIn(sub->actions(), nID)) return found;
-    } else if (!action->isSeparator() && action->data().isValid() && action->data().toUInt() == nID) {
-      return action;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 bool StartViewer() {
   Pattern() = std::make_unique<TempFile>(PatternBuilder().BuildFile());
-  theApp.SetArguments({CString(Pattern()->c_str())});
-  if (!theApp.InitInstance()) return false;
-  if (QWidget* frame = FrameWidget()) (void)QTest::qWaitForWindowActive(frame, 2000);
-  Settle();
-  return MainFrame() != nullptr;
+  return running_viewer::StartApp({Pattern()->path()}) && running_viewer::MainFrame() != nullptr;
 }
 
 void StopViewer() {
-  if (CFrameWnd* frame = MainFrame()) {
-    NativeEvents::CommandChosen(frame, ID_APP_EXIT);
-    // The frame asked the loop to end as it went: Run returns at once.
-    theApp.Run();
-  }
+  running_viewer::StopApp();
   Pattern().reset();
 }
 
 void ReopenPattern() {
   theApp.OpenDocumentFile(Pattern()->c_str());
-  Settle();
+  running_viewer::Settle();
 }
 
 const std::string& PatternPath() { return Pattern()->path(); }
-
-CFrameWnd* MainFrame() {
-  CWnd* main = AfxGetMainWnd();
-  return main && main->IsKindOf(RUNTIME_CLASS(CFrameWnd)) ? static_cast<CFrameWnd*>(main) : nullptr;
-}
-
-QMainWindow* FrameWidget() { return qobject_cast<QMainWindow*>(WidgetOf(MainFrame())); }
-
-QWidget* ViewWidget() {
-  CFrameWnd* frame = MainFrame();
-  return frame ? WidgetOf(frame->GetActiveView()) : nullptr;
-}
-
-QToolBar* ToolBarWidget() {
-  CFrameWnd* frame = MainFrame();
-  return frame ? qobject_cast<QToolBar*>(WidgetOf(frame->GetControlBar(AFX_IDW_TOOLBAR))) : nullptr;
-}
-
-QComboBox* ZoomBoxWidget() {
-  CFrameWnd* frame = MainFrame();
-  CControlBar* bar = frame ? frame->GetControlBar(AFX_IDW_TOOLBAR) : nullptr;
-  return bar ? qobject_cast<QComboBox*>(WidgetOf(bar->GetDlgItem(IDC_ZOOM_BOX))) : nullptr;
-}
-
-QAction* MenuAction(UINT nID) {
-  QMainWindow* frame = FrameWidget();
-  return frame ? FindIn(frame->menuBar()->actions(), nID) : nullptr;
-}
-
-QAction* ToolBarAction(UINT nID) {
-  QToolBar* bar = ToolBarWidget();
-  return bar ? FindIn(bar->actions(), nID) : nullptr;
-}
-
-void Settle() { QTest::qWait(30); }
-
-void ApplyZoomText(const char* text) {
-  QComboBox* box = ZoomBoxWidget();
-  QWidget* view = ViewWidget();
-  if (!box || !view) return;
-  QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
-  box->setEditText(QString::fromUtf8(text));
-  QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(view->width() - 3, view->height() - 3));
-  Settle();
-}
 
 QImage PatternAsOpened() {
   QImage out(kWidth, kHeight, QImage::Format_RGB32);
@@ -171,11 +88,6 @@ QImage PatternReduced(const char* zoomText) {
     for (int x = 0; x < out.width(); ++x) out.setPixel(x, y, qRgb(row[x], row[x], row[x]));
   }
   return out;
-}
-
-QImage GrabViewDevicePixels() {
-  QWidget* view = ViewWidget();
-  return view ? view->grab().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
 std::string CompareWithPicture(const QImage& shown, const QImage& picture, QRgb background) {
