@@ -1,5 +1,6 @@
 // The grey reduction of a 600-dpi A4 page (4960 × 7016 pixels, text-like, about
-// a tenth black) at each zoom text, three ways in one run:
+// a tenth black) at each zoom text and at the typed texts that show a whole
+// page ("20%" … "0.3%", own table at the end), several ways in one run:
 //   reduce/<text>   what ReduceImage does: plan, allocate a movable zero-filled
 //                   block, lock, BuildGreyReduction, unlock; then free it
 //   twin/<text>     the traffic twin: the same allocation, every source byte
@@ -24,12 +25,14 @@
 // checked against the literal one byte for byte at every text on every page.
 //
 //   reduction_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+//   reduction_bench --kernel_set=avx2 …   reduce/ and threads/ with a narrower set
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -179,6 +182,19 @@ const Page& ThePage(int kind) {
   return pages[kind];
 }
 
+// --kernel_set=portable|ssse3|avx2|avx512: reduce/ and threads/ run that set's
+// loops instead of the widest this CPU runs.
+std::optional<grey_reduction::KernelSet> chosenSet;
+
+void Build(const Page& page, double f, const GreyReductionLayout& layout, BYTE* block) {
+  if (chosenSet)
+    grey_reduction::BuildWithKernelSet(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f,
+                                       layout, block, page.white(), *chosenSet);
+  else
+    BuildGreyReduction(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout, block,
+                       page.white());
+}
+
 // Plan, allocate, lock, build, unlock, free: ReduceImage's work on its blocks.
 // kind: 0 BuildGreyReduction, 1 the traffic twin (the least any reduction must
 // do: read the source once and fill a fresh block of the reduction's size),
@@ -191,8 +207,7 @@ void ReduceWith(benchmark::State& state, int pageKind, double f, int kind) {
   bench_support::TimeReductionPasses(
       state, page.width(), Page::kHeight, f, [&](const GreyReductionLayout& layout, BYTE* block) {
         if (kind == 0 || kind == 3) {
-          BuildGreyReduction(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout,
-                             block, page.white());
+          Build(page, f, layout, block);
         } else if (kind == 1) {
           bench_support::ReadOnceAndFill(page.bits(), sourceBytes, block, layout.blockBytes);
         } else if (kind == 4) {
@@ -329,9 +344,29 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     a4 > 0 ? reduce / a4 : 0.0);
       }
     }
+    PrintTypedTexts();
   }
 
  private:
+  // The typed texts: the block side beside the same columns, and the two
+  // other pages' reduce ÷ twin.
+  void PrintTypedTexts() const {
+    std::printf("\n%-6s %5s %12s %10s %12s %14s %16s %12s %14s %14s\n", "typed", "d", "reduce ms", "twin ms",
+                "literal ms", "reduce/twin", "literal/reduce", "threads ms", "white0 r/t", "w4963 r/t");
+    for (const ZoomText& zoom : kTypedZoomTexts) {
+      const double reduce = Find(Name(kA4, 0, zoom.text)), twin = Find(Name(kA4, 1, zoom.text)),
+                   literal = Find(Name(kA4, 2, zoom.text)), threads = Find(Name(kA4, 3, zoom.text));
+      double others[2] = {};
+      for (int pageKind : {kWhiteAtZero, kOddWidth}) {
+        const double r = Find(Name(pageKind, 0, zoom.text)), t = Find(Name(pageKind, 1, zoom.text));
+        others[pageKind - 1] = t > 0 ? r / t : 0.0;
+      }
+      std::printf("%-6s %5d %12.3f %10.3f %12.2f %14.2f %16.1f %12.3f %14.2f %14.2f\n", zoom.text,
+                  int(100.0 / zoom.percent + 0.5), reduce, twin, literal, twin > 0 ? reduce / twin : 0.0,
+                  reduce > 0 ? literal / reduce : 0.0, threads, others[0], others[1]);
+    }
+  }
+
   double Find(const std::string& name) const {
     const auto it = milliseconds_.find(name);
     return it == milliseconds_.end() ? 0.0 : it->second;
@@ -339,17 +374,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> milliseconds_;
 };
 
+// The list's texts, then the typed ones.
+std::vector<ZoomText> AllTexts() {
+  std::vector<ZoomText> texts(std::begin(kZoomTexts), std::end(kZoomTexts));
+  texts.insert(texts.end(), std::begin(kTypedZoomTexts), std::end(kTypedZoomTexts));
+  return texts;
+}
+
 // The fast result must be the literal one, byte for byte, before any timing.
 bool FastEqualsLiteral() {
   for (int pageKind = 0; pageKind < kPageKinds; ++pageKind) {
     const Page& page = ThePage(pageKind);
-    for (const ZoomText& zoom : kZoomTexts) {
+    for (const ZoomText& zoom : AllTexts()) {
       const double f = 100.0 / zoom.percent;
       GreyReductionLayout layout;
       if (!PlanGreyReduction(page.width(), Page::kHeight, f, &layout)) return false;
       std::vector<BYTE> fast(layout.blockBytes, 0), literal(layout.blockBytes, 0);
-      BuildGreyReduction(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout,
-                         fast.data(), page.white());
+      Build(page, f, layout, fast.data());
       BuildGreyReductionLiteral(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f, layout,
                                 literal.data(), page.white());
       if (fast != literal) {
@@ -365,17 +406,32 @@ bool FastEqualsLiteral() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--kernel_set=", 0) != 0) continue;
+    for (auto set : {grey_reduction::KernelSet::kPortable, grey_reduction::KernelSet::kSsse3,
+                     grey_reduction::KernelSet::kAvx2, grey_reduction::KernelSet::kAvx512})
+      if (arg.substr(13) == grey_reduction::KernelSetName(set)) chosenSet = set;
+    if (!chosenSet || *chosenSet > grey_reduction::BestKernelSet()) {
+      std::fprintf(stderr, "%s: no such set on this CPU\n", argv[i]);
+      return 1;
+    }
+    std::printf("kernel set %s\n", grey_reduction::KernelSetName(*chosenSet));
+    for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+    --argc;
+    break;
+  }
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   for (int pageKind = 0; pageKind < kPageKinds; ++pageKind)
     std::printf("page %s%d x %d, %.1f%% ink\n", kPagePrefixes[pageKind], int(ThePage(pageKind).width()),
                 int(Page::kHeight), 100.0 * ThePage(pageKind).InkShare());
   if (!FastEqualsLiteral()) return 1;
-  std::printf("fast == literal, byte for byte, at all eight texts on every page\n");
+  std::printf("fast == literal, byte for byte, at the eight texts and the typed ones on every page\n");
 
   for (int pageKind = 0; pageKind < kPageKinds; ++pageKind)
     for (int kind = 0; kind < 5; ++kind) {
       if (kind >= 2 && pageKind != kA4) continue;
-      for (const ZoomText& zoom : kZoomTexts)
+      for (const ZoomText& zoom : AllTexts())
         benchmark::RegisterBenchmark(Name(pageKind, kind, zoom.text).c_str(), ReduceWith, pageKind,
                                      100.0 / zoom.percent, kind)
             ->Unit(benchmark::kMillisecond)

@@ -7,7 +7,8 @@
 //   scale_bench --benchmark_counters_tabular=true
 //
 // Then the reduction alone across page sizes, 1000² … 40000² (random text-like
-// pages, about an eighth ink, random pad bits), at every zoom text:
+// pages, about an eighth ink, random pad bits), at every zoom text and at the
+// typed texts "20%" … "0.3%":
 //   size/<side>/reduce/<text>    plan, allocate, BuildGreyReduction, free, as
 //                                ReduceImage does (threads above 64 Mpx)
 //   size/<side>/one-core/<text>  the same held to one thread (pages above 64 Mpx)
@@ -338,9 +339,16 @@ std::string SizeName(LONG side, int kind, const char* text) {
   return "size/" + std::to_string(side) + "/" + kKinds[kind] + "/" + text;
 }
 
+// The list's texts, then the typed ones that show a whole page.
+std::vector<ZoomText> SizeTexts() {
+  std::vector<ZoomText> texts(std::begin(kZoomTexts), std::end(kZoomTexts));
+  for (const ::ZoomText& typed : kTypedZoomTexts) texts.push_back({typed.text, typed.percent});
+  return texts;
+}
+
 void RegisterSizes() {
   for (LONG side : kSides)
-    for (const ZoomText& zoom : kZoomTexts)
+    for (const ZoomText& zoom : SizeTexts())
       for (int kind = 0; kind < 3; ++kind) {
         if (kind == 1 && double(side) * side <= double(std::uint64_t(64) << 20)) continue;  // one thread anyway
         benchmark::RegisterBenchmark(SizeName(side, kind, zoom.text).c_str(), ReduceSquare, side,
@@ -367,7 +375,7 @@ class SizeTableReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     bool header = false;
     for (LONG side : kSides)
-      for (const ZoomText& zoom : kZoomTexts) {
+      for (const ZoomText& zoom : SizeTexts()) {
         const double reduce = Find(SizeName(side, 0, zoom.text)), one = Find(SizeName(side, 1, zoom.text)),
                      twin = Find(SizeName(side, 2, zoom.text));
         if (reduce == 0) continue;

@@ -1,6 +1,7 @@
 #include "document/DibProblemMessage.h"
 
 #include "framework/core/App.h"
+#include "framework/core/PathParts.h"
 
 namespace {
 
@@ -49,11 +50,8 @@ const char* Reason(DibProblem problem) {
 
 CString FileNameOfPath(const char* pathName) {
   if (!pathName) return CString();
-  const char* name = pathName;
-  for (const char* p = pathName; *p; ++p) {
-    if (*p == '/' || *p == '\\') name = p + 1;
-  }
-  return CString(name);
+  // Only '/' separates; "\\" is a character of a name here.
+  return CString(SplitPath(pathName).name);
 }
 
 CString DibProblemMessage(DibProblem problem, const char* pathName) {

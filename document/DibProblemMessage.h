@@ -5,7 +5,7 @@
 #include "document/DibAcceptance.h"
 #include "framework/core/String.h"
 
-// The last component of a path (after the last '/' or '\\'), for messages.
+// The last component of a path (after the last '/'), for messages.
 CString FileNameOfPath(const char* pathName);
 
 // `"page.bmp" cannot be shown: the file is damaged (its pixel rows are

@@ -2,7 +2,9 @@
 // permutes (VBMI) and the bit selection of BITALG besides F, BW and VL: the
 // loops that select samples (GreyReductionAvx512Selection.inc) and those that
 // count them bit by bit (GreyReductionAvx512Counts.inc), compiled here for
-// AVX-512, and the set's table.
+// AVX-512, the count-plane loop of the block sides from 5 on
+// (GreyReductionAvx512BlockCounts.inc), and the set's table.
+#include "document/GreyReductionBlockCounts.h"
 #include "document/GreyReductionLoopKit.h"
 #include "document/GreyReductionSets.h"
 #include "document/GreyReductionTarget.h"
@@ -26,6 +28,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 GREY_REDUCTION_TARGET_BEGIN("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg")
 
@@ -45,6 +48,8 @@ constexpr LoopRow kAvx512Loops[] = {
     {Path::kSelectBytes, 2, 2, ReduceBySelection512<2>},
     {Path::kCountPlanes, 3, 3, ReduceByPlanes512<3>},
     {Path::kCountPlanes, 4, 4, ReduceByPlanes512<4>},
+    {Path::kColumnCounts, 5, 255, ReduceBlockCountsAvx512},
+    {Path::kWideBlocks, 256, kWidestPlaneSide, ReduceBlockCountsAvx512},
 };
 
 }  // namespace
@@ -52,7 +57,18 @@ constexpr LoopRow kAvx512Loops[] = {
 
 GREY_REDUCTION_TARGET_END
 
+// The count-plane loop of the block sides from 5 on, in a region of its own:
+// it counts the widest blocks with POPCNT, which the set's other loops do not
+// need.
+GREY_REDUCTION_TARGET_BEGIN("avx2,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg")
+
+#include "document/GreyReductionAvx512BlockCounts.inc"
+
+GREY_REDUCTION_TARGET_END
+
 namespace grey_reduction {
+
+void ReduceBlockCountsAvx512(const Job& job) { ReduceBlockCounts(job); }
 
 LoopTable Avx512Loops() { return kAvx512Loops; }
 

@@ -1,6 +1,7 @@
 // The SSSE3 set of loops, chosen at run time on CPUs that have PSHUFB: the
 // loops it shares with the AVX2 set (GreyReductionVectorLoops.inc) over 16-byte
 // vectors, its own loops of f == 2 and f == 4, and its table.
+#include "document/GreyReductionBlockCounts.h"
 #include "document/GreyReductionLoopKit.h"
 #include "document/GreyReductionSets.h"
 #include "document/GreyReductionTarget.h"
@@ -10,9 +11,11 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 GREY_REDUCTION_TARGET_BEGIN("ssse3")
 
@@ -47,6 +50,34 @@ struct V128 {
   static T ShiftWordsRight(T a) { return _mm_srli_epi16(a, n); }
   static T PackWords(T low, T high) { return _mm_packus_epi16(low, high); }
   static void Store(BYTE* p, T v) { Store16(p, v); }
+  // For the count-plane loop of the block sides from 5 on.
+  static T LoadPart(const BYTE* p, std::size_t n) {
+    alignas(16) BYTE bytes[kBytes] = {};
+    std::memcpy(bytes, p, n);
+    return _mm_load_si128(reinterpret_cast<const T*>(bytes));
+  }
+  static void FullAdd(T a, T b, T c, T& sum, T& carry) {
+    const T ab = Xor(a, b);
+    sum = Xor(ab, c);
+    carry = Or(And(a, b), And(ab, c));
+  }
+  static void HalfAdd(T a, T b, T& sum, T& carry) {
+    sum = Xor(a, b);
+    carry = And(a, b);
+  }
+  static constexpr std::size_t kWindows = 1;
+  template <class Group>
+  static T Tables(const Group* const* t, const BYTE (Group::*table)[16]) {
+    return _mm_load_si128(reinterpret_cast<const T*>(t[0]->*table));
+  }
+  static T Table16(const BYTE* p) { return _mm_load_si128(reinterpret_cast<const T*>(p)); }
+  static T Window(const BYTE* plane, const std::size_t* bases) { return Load16(plane + bases[0]); }
+  static T AddWords(T a, T b) { return _mm_add_epi16(a, b); }
+  static T SubWords(T a, T b) { return _mm_sub_epi16(a, b); }
+  static T ShiftWordsRightBy(T v, int n) { return _mm_srl_epi16(v, _mm_cvtsi32_si128(n)); }
+  static T SumBytePairs(T v, T ones) { return _mm_maddubs_epi16(v, ones); }
+  static T MultiplyHighWords(T a, T b) { return _mm_mulhi_epu16(a, b); }
+  static void StoreLow8(BYTE* p, T v) { _mm_storel_epi64(reinterpret_cast<T*>(p), v); }
 };
 
 }  // namespace
@@ -144,6 +175,8 @@ constexpr LoopRow kSsse3Loops[] = {
     {Path::kSelectBytes, 2, 2, ReduceBySelection<2, V128>},
     {Path::kCountPlanes, 3, 3, ReduceByPlanes<3, V128>},
     {Path::kCountPlanes, 4, 4, ReduceByPlanes<4, V128>},
+    {Path::kColumnCounts, 5, 255, ReduceBlockCountsSsse3},
+    {Path::kWideBlocks, 256, kWidestPlaneSide, ReduceBlockCountsSsse3},
 };
 
 }  // namespace
@@ -159,6 +192,28 @@ bool CpuHasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
 }
+
+}  // namespace grey_reduction
+
+// The count-plane loop of the block sides from 5 on, in a region of its own:
+// it counts with POPCNT, which the set's other loops do not need.
+GREY_REDUCTION_TARGET_BEGIN("ssse3,popcnt")
+
+#include "document/GreyReductionBlockCountsBody.inc"
+
+namespace grey_reduction {
+namespace {
+
+void ReduceBlockCountsWithPopcount(const Job& job) { ReduceByShuffledOrWordBlocks<V128>(job); }
+
+}  // namespace
+}  // namespace grey_reduction
+
+GREY_REDUCTION_TARGET_END
+
+namespace grey_reduction {
+
+void ReduceBlockCountsSsse3(const Job& job) { ReduceWherePopcount(job, ReduceBlockCountsWithPopcount); }
 
 }  // namespace grey_reduction
 

@@ -14,6 +14,7 @@
 #include "framework/core/FrameWnd.h"
 #include "framework/core/Native.h"
 #include "framework/core/OpenRequests.h"
+#include "framework/core/PathParts.h"
 #include "framework/core/ReplacementTemporaries.h"
 #include "framework/core/Resources.h"
 #include "framework/core/TestingSeams.h"
@@ -52,7 +53,7 @@ constexpr const char* kLastFolderEntry = "Last Folder";
 
 CString FolderOf(const CString& path) {
   const CString absolute = AbsolutePath(path);
-  return absolute.IsEmpty() ? CString() : CString(std::filesystem::path(absolute.str()).parent_path().string());
+  return absolute.IsEmpty() ? CString() : CString(SplitPath(absolute.str()).Folder());
 }
 
 // The file of the document the main window shows, or empty.
@@ -207,7 +208,9 @@ int CWinApp::Run() {
 BOOL CWinApp::OnIdle(LONG) {
   if (m_bClearLeftovers) {
     m_bClearLeftovers = FALSE;
-    // Saves go to where the recent files are: clear what killed ones left there.
+    // What saves that were killed left: each noted where it was, and those
+    // beside the recent files from before saves noted them.
+    RemoveNotedTemporaries();
     if (m_pRecentFileList) {
       for (const CString& path : m_pRecentFileList->GetNames()) RemoveStaleTemporariesBeside(path.GetString());
     }
@@ -240,6 +243,9 @@ void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
   }
   m_pRecentFileList = std::make_unique<CRecentFileList>(nMaxMRU);
   m_pRecentFileList->ReadList(*GetSettingsStore());
+  // A run on a desktop notes where its saves write (a framework run without
+  // one, as in tests of the framework alone, writes nothing in the home folder).
+  if (GetNativeBackend() != nullptr) SetTemporaryNotesFolder(DefaultTemporaryNotesFolder(m_strAppName.str()));
   m_bClearLeftovers = TRUE;
 }
 
@@ -421,11 +427,13 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
       try {
         if (OpenDocumentFile(rCmdInfo.m_strFileName) == nullptr) bResult = FALSE;
       } catch (CException* e) {
-        // Start-up is no command that could report it: report it here and go
-        // on with an empty document rather than end.
+        // Start-up is no command that could report it: reported here, and
+        // then the start ends as for a file the reader refuses. Every file
+        // that the start cannot show ends it after its message (status 1),
+        // so a window never comes up empty in place of the file asked for.
         ReportException(e);
         e->Delete();
-        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr)) OnFileNew();
+        bResult = FALSE;
       }
       break;
     default:

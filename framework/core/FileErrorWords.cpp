@@ -23,6 +23,7 @@ constexpr CauseWords kCauseWords[] = {
     {CFileException::badPath, ELOOP, "the path is not valid", "its symbolic links lead round in a circle"},
     {CFileException::badPath, anyError, "the path is not valid", "the folder it is to be saved in does not exist"},
     {CFileException::accessDenied, EISDIR, "it is a folder, not a file", "a folder of that name is in the way"},
+    {CFileException::accessDenied, EROFS, "the file system is read-only", "the file system is read-only"},
     {CFileException::accessDenied, anyError, "permission denied", "permission denied"},
     {CFileException::tooManyOpenFiles, anyError, "too many files are open", "too many files are open"},
     {CFileException::sharingViolation, anyError, "another program is using it", "another program is using it"},

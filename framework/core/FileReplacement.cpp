@@ -10,7 +10,9 @@
 
 #include "framework/core/File.h"
 #include "framework/core/FileReplacementTesting.h"
+#include "framework/core/PathParts.h"
 #include "framework/core/ReplacementTemporaries.h"
+#include "framework/win32/Trace.h"
 
 namespace {
 
@@ -24,11 +26,6 @@ class NewFile : public CFile {
 
 [[noreturn]] void Raise(int osError, const char* pathName) {
   throw new CFileException(CFileException::OsErrorToCause(osError), osError, pathName);
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // The file that pathName names in the end: a symbolic link is followed, link
@@ -51,35 +48,39 @@ std::string FinalTarget(const char* pathName) {
     if (std::size_t(length) == target.size()) Raise(ENAMETOOLONG, pathName);  // grew meanwhile
     target.resize(std::size_t(length));
     // A relative link is read from the folder that holds it.
-    path = !target.empty() && target.front() == '/' ? target : FolderOf(path) + target;
+    path = !target.empty() && target.front() == '/' ? target : SplitPath(path).folderPrefix + target;
   }
 }
 
 // What the new file is to replace: nothing, or a regular file the user may
 // write. A file made read-only is left as it is, though the folder would let
 // it be replaced (and whoever may write anything: its owner alone could).
-// Returns whether it exists, its mode in *mode.
-bool CheckReplaceable(const std::string& target, const char* pathName, mode_t* mode) {
-  struct stat st {};
+// Returns whether it exists, its status in *old.
+bool CheckReplaceable(const std::string& target, const char* pathName, struct stat* old) {
+  struct stat& st = *old;
   if (::lstat(target.c_str(), &st) != 0) {
     if (errno == ENOENT) return false;
     Raise(errno, pathName);
   }
   if (S_ISDIR(st.st_mode)) Raise(EISDIR, pathName);
   if (!S_ISREG(st.st_mode)) throw new CFileException(CFileException::notRegularFile, -1, pathName);
-  if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    Raise(EACCES, pathName);
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    // A file system mounted read-only is said to be so, not "permission denied".
+    Raise(errno == EROFS ? EROFS : EACCES, pathName);
   }
-  *mode = st.st_mode & 07777;
+  if ((st.st_mode & 0222) == 0) Raise(EACCES, pathName);
   return true;
 }
 
 // Creates the new file under a name no file has; a name taken in the meantime
-// by another program is never opened, only passed over.
-void CreateBeside(NewFile& file, std::string& temporary, const std::string& target, const char* pathName) {
+// by another program is never opened, only passed over. Each name is noted
+// before the file is made, so that a start after a kill finds it.
+void CreateBeside(NewFile& file, std::string& temporary, TemporaryNote& note, const std::string& target,
+                  const char* pathName) {
   const UINT flags = CFile::modeCreate | CFile::modeCreateNew | CFile::modeWrite | CFile::shareExclusive;
   for (int attempt = 0; attempt < 64; ++attempt) {
     temporary = TemporaryNameBeside(target);
+    note.Note(temporary);
     CFileException error;
     if (file.Open(temporary.c_str(), flags, &error)) return;
     if (error.m_lOsError != EEXIST) Raise(int(error.m_lOsError), pathName);
@@ -93,9 +94,7 @@ void CreateBeside(NewFile& file, std::string& temporary, const std::string& targ
 class Folder {
  public:
   explicit Folder(const std::string& target) {
-    const std::string::size_type slash = target.rfind('/');
-    const std::string path = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = ::open(SplitPath(target).Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
   ~Folder() {
     if (fd_ >= 0) ::close(fd_);
@@ -127,25 +126,44 @@ void Abandon(NewFile& file, const std::string& temporary) {
   ::unlink(temporary.c_str());
 }
 
+// The replacement gets the owner, group and permissions of the file it
+// replaces (a file the user made unreadable for others stays so; a save by
+// root of a user's file stays the user's). An owner or group the process may
+// not give is traced and left as made, and then the set-user and set-group
+// bits are not given either. A mode that cannot be set fails the save.
+void KeepOwnerAndMode(int fd, const struct stat& old, const char* pathName) {
+  mode_t mode = old.st_mode & 07777;
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) Raise(errno, pathName);
+  if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
+    if (g_calls.fchown(fd, old.st_uid, old.st_gid) != 0) {
+      const bool groupKept = made.st_gid == old.st_gid || g_calls.fchown(fd, uid_t(-1), old.st_gid) == 0;
+      TRACE("ReplaceFileContent: %s keeps %s of the new file\n", pathName,
+            groupKept ? "the owner" : "the owner and group");
+      mode &= groupKept ? mode_t(~S_ISUID) : mode_t(~(S_ISUID | S_ISGID));
+    }
+  }
+  if (g_calls.fchmod(fd, mode) != 0) Raise(errno, pathName);
+}
+
 }  // namespace
 
 BOOL ReplaceFileContent(const char* pathName, const std::function<BOOL(CFile& file)>& writeContent) {
   if (pathName == nullptr || *pathName == '\0') Raise(ENOENT, pathName);
   const std::string target = FinalTarget(pathName);
-  mode_t oldMode = 0;
-  const bool replacing = CheckReplaceable(target, pathName, &oldMode);
+  struct stat old {};
+  const bool replacing = CheckReplaceable(target, pathName, &old);
   Folder folder(target);
   // New files left by a save that was killed go now, before this one adds its own.
   if (folder.Descriptor() >= 0) RemoveStaleTemporaries(folder.Descriptor());
+  TemporaryNote note;
   NewFile file;
   std::string temporary;
-  CreateBeside(file, temporary, target, pathName);
-
-  // The replacement keeps the permissions of the file it replaces (a file the
-  // user made unreadable for others stays so); a new file gets the usual ones.
-  if (replacing) ::fchmod(file.Descriptor(), oldMode);
+  CreateBeside(file, temporary, note, target, pathName);
 
   try {
+    // A new file gets the usual permissions.
+    if (replacing) KeepOwnerAndMode(file.Descriptor(), old, pathName);
     if (!writeContent(file)) {
       Abandon(file, temporary);
       return FALSE;
@@ -184,7 +202,7 @@ BOOL ReplaceFileContent(const char* pathName, const std::function<BOOL(CFile& fi
 
 namespace file_replacement_testing {
 
-SystemCalls RealSystemCalls() { return {::fsync, ::rename}; }
+SystemCalls RealSystemCalls() { return {::fsync, ::rename, ::fchmod, ::fchown}; }
 
 SystemCalls SetSystemCalls(SystemCalls calls) {
   const SystemCalls previous = g_calls;

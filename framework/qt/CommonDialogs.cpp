@@ -1,8 +1,5 @@
 #include "framework/qt/CommonDialogs.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 
 #include "framework/core/App.h"
 #include "framework/core/MessageBoxTypes.h"
+#include "framework/qt/ChosenPathBytes.h"
 #include "framework/qt/QtTesting.h"
 #include "framework/qt/QtText.h"
 
@@ -144,45 +142,19 @@ QString StartFolderFor(const std::vector<CString>& preferred) {
 
 namespace {
 
-bool Exists(const std::string& path) {
-  struct stat status;
-  return ::lstat(path.c_str(), &status) == 0;
-}
-
-// The names, as bytes, of the entries of a folder that read as `shown`.
-std::vector<std::string> EntriesReadAs(const std::string& folder, const QString& shown) {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    if (QFile::decodeName(entry->d_name) == shown) names.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  return names;
+// What the user is told where a chosen name cannot be taken back to one file:
+// nothing is opened or written.
+CString DoubtMessage(const QString& shown, bool bOpen, ChosenPath::Doubt doubt) {
+  const char* reason = doubt == ChosenPath::Doubt::LookAlikes
+                           ? "more than one file in its folder shows under this name"
+                           : "this is not a name a file can have";
+  CString text;
+  text.Format("Cannot %s \"%s\": %s. %s", bOpen ? "open" : "save to", ToCString(shown).GetString(), reason,
+              bOpen ? "Rename the file, then try again." : "Choose another name.");
+  return text;
 }
 
 }  // namespace
-
-CString ChosenPathBytes(const QString& chosen, BOOL bExisting) {
-  const std::string encoded = QFile::encodeName(chosen).toStdString();
-  if (!chosen.contains(QChar::ReplacementCharacter) || !chosen.startsWith(u'/') || Exists(encoded)) {
-    return CString(encoded);
-  }
-  const QStringList parts = chosen.split(u'/');
-  std::string path;  // the bytes of the folders so far
-  for (qsizetype i = 1; i < parts.size(); ++i) {
-    const QString& part = parts[i];
-    std::string name = QFile::encodeName(part).toStdString();
-    const bool last = i + 1 == parts.size();
-    if (part.contains(QChar::ReplacementCharacter) && (!last || bExisting) && !Exists(path + '/' + name)) {
-      const std::vector<std::string> found = EntriesReadAs(path, part);
-      if (found.size() == 1) name = found.front();
-    }
-    path += '/';
-    path += name;
-  }
-  return CString(path);
-}
 
 BOOL RunFileDialog(QWidget* parent, const NativeFileDialogRequest& request, CString& path) {
   // The desktop's own dialog where it offers one (on GNOME through Qt's GTK
@@ -213,7 +185,18 @@ BOOL RunFileDialog(QWidget* parent, const NativeFileDialogRequest& request, CStr
     accepted = true;
   }
   if (!accepted || chosen.isEmpty()) return FALSE;
-  path = ChosenPathBytes(chosen, request.bOpen);
+  const ChosenPath bytes = ChosenPathBytes(chosen, request.bOpen, request.bOpen ? CString() : request.strFileName);
+  if (bytes.doubt != ChosenPath::Doubt::None) {
+    AfxMessageBox(DoubtMessage(chosen, request.bOpen, bytes.doubt), MB_OK | MB_ICONWARNING);
+    return FALSE;
+  }
+  if (bytes.bUnaskedReplace) {
+    // The dialog asked about the file its text names, not about this one.
+    CString question;
+    question.Format("A file named \"%s\" is already there. Replace it?", ToCString(chosen).GetString());
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONWARNING) != IDYES) return FALSE;
+  }
+  path = bytes.path;
   return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "framework/qt/QtBackend.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -37,6 +38,7 @@
 #include "framework/qt/QtTesting.h"
 #include "framework/qt/OpenRequestWatcher.h"
 #include "framework/qt/QtText.h"
+#include "framework/qt/SessionBus.h"
 #include "framework/qt/StatusBarWidget.h"
 #include "framework/qt/ToolBarWidget.h"
 #include "framework/qt/ViewWidget.h"
@@ -83,15 +85,19 @@ QByteArray RequestedPlatform(int argc, char** argv) {
 
 // Connects to the session bus on a thread of its own while Qt starts. On a
 // desktop platform the first menu bar asks the bus whether the desktop shows
-// menus in a global bar, and connecting (or finding that there is no bus)
-// would otherwise block the GUI thread for milliseconds at that point; Qt
-// keeps the one connection, so the menu bar later finds it made. Offscreen
-// and the like ask no bus and nothing is started.
+// menus in a global bar, and connecting would otherwise block the GUI thread
+// for milliseconds at that point; Qt keeps the one connection, so the menu
+// bar later finds it made. Offscreen and the like ask no bus and nothing is
+// started. Nor is it where no bus is at hand: the D-Bus library would fork
+// its helper that starts one from this thread, and a fork from a thread while
+// others allocate can hang the child (the sanitizers' allocator lock); the
+// menu bar then asks from the GUI thread, as it would without this.
 class SessionBusAhead {
  public:
   SessionBusAhead(int argc, char** argv) {
     const QByteArray platform = RequestedPlatform(argc, argv);
     if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland")) return;
+    if (!SessionBusAtHand(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))) return;
     // Qt takes the first thread that uses it for its main thread: this one,
     // before the other starts.
     QThread::currentThread();

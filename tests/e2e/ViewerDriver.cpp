@@ -49,11 +49,17 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+Environment Joined(Environment environment, const Environment& more) {
+  environment.insert(environment.end(), more.begin(), more.end());
+  return environment;
+}
+
 }  // namespace
 
 ViewerDriver::ViewerDriver(const XSession& session, const std::vector<std::string>& args,
-                           const std::string& workingDirectory)
-    : session_(session), viewer_(session.scratch(), session.ClientEnvironment(), args, workingDirectory) {
+                           const std::string& workingDirectory, const Environment& extraEnvironment)
+    : session_(session), viewer_(session.scratch(), Joined(session.ClientEnvironment(), extraEnvironment), args,
+                                 workingDirectory) {
   Trace("started " + ViewerProgram());
 }
 

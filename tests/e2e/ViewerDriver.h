@@ -22,9 +22,10 @@ struct WindowGeometry {
 class ViewerDriver {
  public:
   // Starts the program with these arguments (none, or a file to open), in
-  // `workingDirectory` when one is given.
+  // `workingDirectory` when one is given, with `extraEnvironment` added to the
+  // session's ("NAME=value").
   ViewerDriver(const XSession& session, const std::vector<std::string>& args,
-               const std::string& workingDirectory = {});
+               const std::string& workingDirectory = {}, const Environment& extraEnvironment = {});
   ~ViewerDriver();  // kills the program if it still runs
 
   ChildProcess& process() { return viewer_.process(); }

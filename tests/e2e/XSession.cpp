@@ -19,7 +19,7 @@ constexpr int kDisplayFdInChild = 3;
 // it keeps its files. Without a desktop named, Qt shows its own file dialog,
 // which the tests type into, and not the desktop's.
 const std::vector<std::string> kDroppedNames = {
-    "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE",
+    "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE",
     "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "SESSION_MANAGER",
     "DBUS_SESSION_BUS_ADDRESS", "GDK_SCALE"};
 const std::vector<std::string> kDroppedPrefixes = {"QT_"};
@@ -96,6 +96,7 @@ XSession::XSession(int width, int height) : width_(width), height_(height), scra
 
   clientEnvironment_ = CleanEnvironment(kDroppedNames, kDroppedPrefixes,
                                         {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + config.string(),
+                                         "XDG_STATE_HOME=" + (config / "state").string(),
                                          "XDG_RUNTIME_DIR=" + runtime.string(), "NO_AT_BRIDGE=1"});
 }
 

@@ -26,3 +26,10 @@ inline constexpr std::array<double, kZoomTextCount> kZoomFactors = [] {
   for (std::size_t i = 0; i < kZoomTextCount; ++i) factors[i] = 100.0 / kZoomTexts[i].percent;
   return factors;
 }();
+
+// Percentages a user types to see a whole large page, past the list's last
+// text: block sides from 5 ("20%") to 200 ("0.5%"), and 333 ("0.3%"), where
+// blocks are wider than a column count's byte.
+inline constexpr ZoomText kTypedZoomTexts[] = {{"20%", 20}, {"15%", 15}, {"12%", 12}, {"10%", 10},
+                                               {"8%", 8},   {"6%", 6},   {"4%", 4},   {"2%", 2},
+                                               {"1%", 1},   {"0.5%", 0.5}, {"0.3%", 0.3}};

@@ -1,5 +1,6 @@
 // Names whose bytes are no UTF-8 reach Qt's file dialogs as text, each such
-// byte as U+FFFD. What a dialog hands back is taken back to the file's bytes.
+// byte as U+FFFD. What a dialog hands back is taken back to the file's bytes,
+// or to none where two files read the same.
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
@@ -13,7 +14,7 @@
 
 #include <QFile>
 
-#include "framework/qt/CommonDialogs.h"
+#include "framework/qt/ChosenPathBytes.h"
 
 namespace {
 
@@ -57,39 +58,70 @@ QString Shown(const std::string& bytes) { return QFile::decodeName(QByteArray::f
 
 std::string Bytes(const CString& path) { return std::string(path.GetString(), std::size_t(path.GetLength())); }
 
-TEST(ChosenPathBytes, NamesThatAreNoUtf8ComeBackAsTheirBytes) {
+using Doubt = ChosenPath::Doubt;
+
+TEST(ChosenPathBytes, NamesThatAreNoUtf8ComeBackAsTheirBytesOrAsNone) {
   Folder f;
   const std::string latin1 = f.File("caf\xe9.bmp");
   const std::string folder = f.Subfolder("scan \xff");
   const std::string inFolder = f.File("scan \xff/page \xfe.bmp");
   const std::string utf8 = f.File("p\xc3\xa4ge.bmp");
-  const std::string replacement = f.File("real \xef\xbf\xbd.bmp");  // U+FFFD itself, as UTF-8
-  f.File("real \xe9.bmp");                                           // which this name reads as too
+  const std::string fffd = "\xef\xbf\xbd";
+  const std::string literal = f.File("lit" + fffd + ".bmp");  // U+FFFD itself, as UTF-8
+  const std::string lit = f.File("lit\xe9.bmp");              // which reads the same
   f.File("twin \xe8.bmp");
   f.File("twin \xe9.bmp");  // two names that read the same
-  const std::string fffd = "\xef\xbf\xbd";
+  f.File("dir \xe9");       // a file and a folder that read as one folder:
+  f.Subfolder("dir \xe8");  // only the folder can be on the way
+  const std::string inDir = f.File("dir \xe8/in.bmp");
+  const std::string only = f.Subfolder("only");
+  const std::string alone = f.File("only/alone\xe9.bmp");
+  const std::string own = f.File("only/own\xe9.bmp");
 
   struct Case {
     const char* what;
-    std::string chosen;  // bytes, shown as text
-    BOOL bExisting;
-    std::string expected;
+    QString chosen;
+    bool bExisting;
+    std::string suggested;
+    Doubt doubt;
+    std::string expected;  // the path, where there is no doubt
+    bool bUnaskedReplace;
   };
   const Case cases[] = {
-      {"a Latin-1 name, opened", latin1, TRUE, latin1},
-      {"a name in a folder whose name is no UTF-8", inFolder, TRUE, inFolder},
-      {"the same for Save As: the folder only, the name as typed", inFolder, FALSE,
-       folder + "/page " + fffd + ".bmp"},
-      {"Save As never names an existing file the dialog did not ask about", latin1, FALSE,
-       f.path() + "/caf" + fffd + ".bmp"},
-      {"UTF-8 as it is", utf8, TRUE, utf8},
-      {"a name that is U+FFFD itself stays", replacement, TRUE, replacement},
-      {"two names that read the same: neither", f.path() + "/twin \xe8.bmp", TRUE,
-       f.path() + "/twin " + fffd + ".bmp"},
-      {"no such file", f.path() + "/gone \xe9.bmp", TRUE, f.path() + "/gone " + fffd + ".bmp"},
+      {"a Latin-1 name, opened", Shown(latin1), true, "", Doubt::None, latin1, false},
+      {"a name in a folder whose name is no UTF-8", Shown(inFolder), true, "", Doubt::None, inFolder, false},
+      {"UTF-8 as it is", Shown(utf8), true, "", Doubt::None, utf8, false},
+      {"a new name for Save As, typed with U+FFFD: as typed", Shown(folder + "/new \xe9.bmp"), false, "",
+       Doubt::None, folder + "/new " + fffd + ".bmp", false},
+      {"an existing name picked for Save As: its bytes, and the dialog did not ask", Shown(alone), false, "",
+       Doubt::None, alone, true},
+      {"Save As keeping the proposed name: the document's own bytes", Shown(own), false, own, Doubt::None, own, true},
+      {"Save As of another name beside the proposed one", Shown(only + "/new\xe9.bmp"), false, own, Doubt::None,
+       only + "/new" + fffd + ".bmp", false},
+      {"U+FFFD itself beside a name that reads the same: neither", Shown(lit), true, "", Doubt::LookAlikes, "", false},
+      {"the same picked as U+FFFD itself", Shown(literal), true, "", Doubt::LookAlikes, "", false},
+      {"the same for Save As", Shown(lit), false, "", Doubt::LookAlikes, "", false},
+      {"two names that read the same: neither", Shown(f.path() + "/twin \xe8.bmp"), true, "", Doubt::LookAlikes, "",
+       false},
+      {"only a folder can be on the way", Shown(inDir), true, "", Doubt::None, inDir, false},
+      {"no such file: the text's own bytes, which name none", Shown(f.path() + "/gone \xe9.bmp"), true, "",
+       Doubt::None, f.path() + "/gone " + fffd + ".bmp", false},
+      // Malformed forms of the text.
+      {"empty", QString(), true, "", Doubt::NoName, "", false},
+      {"a zero character", Shown(utf8) + QChar(u'\0') + QStringLiteral(".x"), true, "", Doubt::NoName, "", false},
+      {"a lone surrogate, written as the bytes of U+FFFD", Shown(f.path() + "/lit") + QChar(0xD800) + ".bmp", true,
+       "", Doubt::NoName, "", false},
+      {"a relative path with U+FFFD", QStringLiteral("lit\uFFFD.bmp"), true, "", Doubt::NoName, "", false},
+      {"a path of U+FFFD alone", QStringLiteral("/\uFFFD"), true, "", Doubt::None, "/" + fffd, false},
+      {"doubled and trailing slashes", Shown(f.path() + "//scan \xff//page \xfe.bmp"), true, "", Doubt::None,
+       f.path() + "//scan \xff//page \xfe.bmp", false},
+      {"a proposed name that is no path", Shown(alone), false, "alone\xe9.bmp", Doubt::None, alone, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Bytes(ChosenPathBytes(Shown(c.chosen), c.bExisting)), c.expected) << c.what;
+    const ChosenPath result = ChosenPathBytes(c.chosen, c.bExisting, CString(c.suggested));
+    EXPECT_EQ(result.doubt, c.doubt) << c.what;
+    EXPECT_EQ(Bytes(result.path), c.expected) << c.what;
+    EXPECT_EQ(result.bUnaskedReplace, c.bUnaskedReplace) << c.what;
   }
 }
 

@@ -58,7 +58,7 @@ void AnotherProcessWrites(const QString& app, const std::vector<const char*>& pa
 }
 
 struct Step {
-  const char* add;                     // this window opens a file, or
+  const char* add;                     // this window opens a file ("": merges only, as at its end), or
   std::vector<const char*> otherList;  // another window has written this list
 };
 
@@ -82,7 +82,9 @@ TEST_P(RecentFilesStore, EveryChangeIsOnDiskAtOnceMergedWithOtherWindows) {
   for (const Step& step : c.steps) {
     if (step.add) {
       const CString path(step.add);
-      list.UpdateStore(store, [&path](CRecentFileList& l) { l.Add(path); });
+      list.UpdateStore(store, [&path](CRecentFileList& l) {
+        if (!path.IsEmpty()) l.Add(path);
+      });
     } else {
       AnotherProcessWrites(app, step.otherList);
     }
@@ -108,6 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
              {{"/p/1.bmp", {}}, {"/p/2.bmp", {}}, {nullptr, {"/p/3.bmp", "/p/2.bmp", "/p/1.bmp"}},
               {"/p/4.bmp", {}}, {"/p/5.bmp", {}}},
              {"/p/5.bmp", "/p/4.bmp", "/p/3.bmp", "/p/2.bmp"}},
+        // A merge never lengthens the list past its four entries. (The other
+        // window's file differs in size from ours: QSettings reads a file
+        // again only when its size or its time, to the millisecond, changed.)
+        Case{"AFullListFromAnotherWindowStaysFour",
+             {{"/p/1.bmp", {}}, {"/p/2.bmp", {}}, {"/p/3.bmp", {}}, {"/p/4.bmp", {}},
+              {nullptr, {"/p/ww.bmp", "/p/xx.bmp", "/p/yy.bmp", "/p/zz.bmp"}}, {"", {}}},
+             {"/p/ww.bmp", "/p/xx.bmp", "/p/yy.bmp", "/p/zz.bmp"}},
         Case{"ReopenedMovesToTheTop",
              {{"/p/1.bmp", {}}, {nullptr, {"/p/2.bmp", "/p/1.bmp"}}, {"/p/1.bmp", {}}},
              {"/p/1.bmp", "/p/2.bmp"}}),

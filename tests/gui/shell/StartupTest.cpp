@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 // Starting the viewer: with no argument, with a picture it shows, with one it
 // refuses, and with a file that cannot be opened; and what the main window
 // holds once it is up.
@@ -148,16 +149,36 @@ TEST_F(Startup, WithATrueColourFileShowsTheMessageThenEnds) {
     EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
 }
 
-TEST_F(Startup, WithAFileThatCannotBeOpenedReportsItAndGoesOnEmpty) {
-  const std::string missing = "/nonexistent-folder-of-vistrel/missing.bmp";
-  ASSERT_TRUE(StartApp({missing}));
-  ASSERT_EQ(MessageBoxTexts().size(), 1u);
-  EXPECT_NE(MessageBoxTexts()[0].find("missing.bmp"), std::string::npos) << MessageBoxTexts()[0];
-  ASSERT_NE(Document(), nullptr);
-  EXPECT_EQ(Document()->GetDisplayDib(), nullptr);
-  EXPECT_TRUE(FrameWidget()->isVisible());
-  EXPECT_EQ(CompareWithView(GrabView(), QImage(), ViewBackground()), "");
-  CRecentFileList* recent = theApp.GetRecentFileList();
-  ASSERT_NE(recent, nullptr);
-  for (const CString& name : recent->GetNames()) EXPECT_NE(name.str(), missing);
+// Every file the start cannot show ends it after its message, as a refused
+// picture does: a missing file, a folder, a pipe, a device. No window shows,
+// empty or not, and the status says the start failed.
+TEST_F(Startup, WithAFileThatCannotBeOpenedReportsItThenEnds) {
+  TempFile folder;
+  const std::string fifo = folder.folder() + "/pipe.bmp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* words;
+  } cases[] = {
+      {"/nonexistent-folder-of-vistrel/missing.bmp", "does not exist"},
+      {folder.folder(), "folder"},
+      {fifo, "not a regular file"},
+      {"/dev/null", "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    RecordMessageBoxes();
+    EXPECT_EQ(RunMainRoutine({c.path}), 1);
+    ASSERT_EQ(MessageBoxTexts().size(), 1u);
+    EXPECT_NE(MessageBoxTexts()[0].find(c.path), std::string::npos) << MessageBoxTexts()[0];
+    EXPECT_NE(MessageBoxTexts()[0].find(c.words), std::string::npos) << MessageBoxTexts()[0];
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
+    CRecentFileList* recent = theApp.GetRecentFileList();
+    if (recent != nullptr) {
+      for (const CString& name : recent->GetNames()) EXPECT_NE(name.str(), c.path);
+    }
+  }
+  std::remove(fifo.c_str());
 }

@@ -33,6 +33,8 @@ PrivateDesktop::PrivateDesktop(const char* name, int scale)
   if (!Ready()) return;
   setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", m_runtime.c_str(), 1);
+  // Where saves note their new files: this run's own too.
+  setenv("XDG_STATE_HOME", (m_config + "/state").c_str(), 1);
 }
 
 PrivateDesktop::~PrivateDesktop() {

@@ -12,8 +12,8 @@ namespace running_viewer {
 // empty when it could not be made.
 std::string MakePrivateFolder(const char* name);
 
-// Made before Qt starts, ended after it has shut down: the settings store and
-// the runtime folder are this run's own (runs may go on in parallel and the
+// Made before Qt starts, ended after it has shut down: the settings store, the
+// notes of saves and the runtime folder are this run's own (runs may go on in parallel and the
 // tests damage the settings), the platform offscreen unless one is set, and
 // the desktop scaled by `scale` device pixels to a logical one (1: unscaled,
 // one picture pixel to one device pixel; kScaleAsGiven: whatever the

@@ -36,10 +36,9 @@ constexpr const char* kNotMonochrome = "Only monochrome bitmaps are supported";
 
 fs::path SuiteFolder() { return fs::path(VISTREL_BMPSUITE_DIR); }
 
-#define SKIP_WITHOUT_SUITE()                                                                       \
-  if (!fs::is_directory(SuiteFolder()))                                                            \
-  GTEST_SKIP() << "the BMP test suite is not at " << SuiteFolder()                                 \
-               << " (VISTREL_BMPSUITE_DIR); put its g/, q/, b/ and x/ folders there to run this test"
+// The suite is part of the sources: a missing folder is a fault of the tree.
+#define ASSERT_SUITE_PRESENT() \
+  ASSERT_TRUE(fs::is_directory(SuiteFolder() / "g")) << "the BMP test suite is not at " << SuiteFolder()
 
 std::uint32_t Get32(const Bytes& b, std::size_t at) {
   return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
@@ -98,7 +97,7 @@ void CheckKeptPicture(ProbeDoc& doc, const Bytes& file) {
 }
 
 TEST(BmpSuite, TheTableNamesEveryFileOfTheSuite) {
-  SKIP_WITHOUT_SUITE();
+  ASSERT_SUITE_PRESENT();
   std::set<std::string> onDisk, inTable;
   for (const char* folder : {"g", "q", "b", "x"}) {
     for (const auto& entry : fs::directory_iterator(SuiteFolder() / folder)) {
@@ -111,7 +110,7 @@ TEST(BmpSuite, TheTableNamesEveryFileOfTheSuite) {
 }
 
 TEST(BmpSuite, EveryFileHasItsOutcome) {
-  SKIP_WITHOUT_SUITE();
+  ASSERT_SUITE_PRESENT();
   std::map<Outcome, int> tally;
   for (const SuiteFile& f : kSuite) {
     SCOPED_TRACE(std::string(f.path) + " (" + f.what + "), expected " + OutcomeName(f.outcome));

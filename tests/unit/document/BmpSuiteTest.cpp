@@ -43,9 +43,7 @@ class BmpSuiteTest : public DocumentTest {};
 
 TEST_F(BmpSuiteTest, EveryFileIsKeptAndReducedOrRefusedWithAMessage) {
   const fs::path suite = VISTREL_BMPSUITE_DIR;
-  if (!fs::is_directory(suite / "g")) {
-    GTEST_SKIP() << "the BMP test suite is not at " << suite << " (expected g/, q/, b/ and x/ there)";
-  }
+  ASSERT_TRUE(fs::is_directory(suite / "g")) << "the BMP test suite is not at " << suite;
   std::vector<fs::path> files;
   for (const char* folder : {"g", "q", "b", "x"}) {
     if (!fs::is_directory(suite / folder)) continue;

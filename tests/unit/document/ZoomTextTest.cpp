@@ -25,6 +25,8 @@ const NumberCase kNumberCases[] = {
     {"200%", 200}, {"50", 50}, {" 50 %", 50}, {"\t\n 33%", 33}, {"50.5%", 50.5}, {"67%", 67},
     {"-50%", -50}, {"+67%", 67}, {".5%", 0.5}, {"5.%", 5}, {"0%", 0}, {"007%", 7},
     {"1e2%", 100}, {"2.5E1", 25}, {"1e%", 1}, {"12abc", 12}, {"50,5%", 50},
+    // Every white space of the "C" locale comes before the number.
+    {"\v50%", 50}, {"\f50%", 50}, {"\r50%", 50},
     // No leading number.
     {"", 0}, {"%", 0}, {"%50", 0}, {"abc", 0}, {"- 50", 0}, {"+-5", 0}, {".", 0}, {".%", 0},
     {"inf", 0}, {"nan", 0}, {"x10", 0},
@@ -54,6 +56,11 @@ TEST(ZoomTextTest, MagnitudesBeyondADoubleReadLikeStrtod) {
   EXPECT_EQ(ReadLeadingNumber("1e-400%"), 0.0);
   EXPECT_EQ(ReadLeadingNumber(("0." + std::string(400, '0') + "1").c_str()), 0.0);
   EXPECT_EQ(ReadLeadingNumber((std::string(400, '9') + "%").c_str()), std::numeric_limits<double>::infinity());
+  // Exponents beyond any integer (2^64 - 1, which a 64-bit count would wrap
+  // to -1): still the side of 1 that they put the number on.
+  EXPECT_EQ(ReadLeadingNumber("1e18446744073709551615%"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(ReadLeadingNumber("1e-18446744073709551615%"), 0.0);
+  EXPECT_EQ(ReadLeadingNumber("0.001e+99999999999999999999"), std::numeric_limits<double>::infinity());
 }
 
 // A locale whose decimal separator is a comma: an installed one, else one

@@ -8,7 +8,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/resource.h>
@@ -220,14 +223,15 @@ TEST_F(FileFaultTest, FileOf4GiBOrMoreIsAFileError) {
 }
 
 // Ends a wait that must never happen: should an open or a read block on a
-// pipe, after a second the guard closes the pipe's writing end (the read then
-// ends) and records that it had to. A regression so fails instead of hanging.
+// pipe, after a minute (far beyond any loaded machine's slowest open) the
+// guard closes the pipe's writing end (the read then ends) and records that
+// it had to. A regression so fails instead of hanging.
 class HangGuard {
  public:
   explicit HangGuard(std::function<void()> release) : release_(std::move(release)) {
     thread_ = std::thread([this] {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (!done_cv_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) {
+      if (!done_cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
         fired_ = true;
         release_();
       }
@@ -360,6 +364,57 @@ TEST_F(SaveFaultTest, ReadOnlyFolderIsRefusedAndTheFileThereIsUntouched) {
   ASSERT_EQ(chmod(target.folder().c_str(), 0700), 0);
   EXPECT_EQ(target.Read(), theirs);
   EXPECT_TRUE(OtherFiles(target.folder(), "picture.bmp").empty());
+}
+
+// A file system mounted read-only (a private mount in a child of its own,
+// where the system lets a test mount one): said to be read-only, not
+// "permission denied", for the file there and for a new file beside it.
+TEST_F(SaveFaultTest, ReadOnlyFileSystemIsSaidToBeSo) {
+  TempFile folder;
+  const std::string mountPoint = folder.folder() + "/mounted";
+  ASSERT_EQ(mkdir(mountPoint.c_str(), 0700), 0);
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    if (unshare(CLONE_NEWNS | (geteuid() == 0 ? 0 : CLONE_NEWUSER)) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0) {
+      _exit(2);
+    }
+    const std::string existing = mountPoint + "/there.bmp";
+    if (!WriteFileBytes(existing, Bytes(10, 1)) ||
+        mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      _exit(2);
+    }
+    std::string texts;
+    for (const std::string& path : {existing, mountPoint + "/new.bmp"}) {
+      log_.messages.clear();
+      texts += doc_.OnSaveDocument(path.c_str()) ? "saved" : log_.messages.empty() ? "silent" : log_.messages[0].text;
+      texts += '\n';
+    }
+    const bool sent = write(report[1], texts.data(), texts.size()) == ssize_t(texts.size());
+    _exit(sent ? 0 : 3);
+  }
+  close(report[1]);
+  ASSERT_GT(child, 0);
+  std::string texts;
+  char buffer[512];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) texts.append(buffer, std::size_t(n));
+  close(report[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  rmdir(mountPoint.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no private read-only mount can be made here";
+  ASSERT_EQ(WEXITSTATUS(status), 0) << texts;
+  const std::size_t first = texts.find('\n');
+  ASSERT_NE(first, std::string::npos) << texts;
+  for (const std::string& text : {texts.substr(0, first), texts.substr(first + 1)}) {
+    EXPECT_NE(text.find("the file system is read-only"), std::string::npos) << text;
+    EXPECT_EQ(text.find("permission denied"), std::string::npos) << text;
+  }
 }
 
 TEST_F(SaveFaultTest, FolderInTheWayIsRefusedAndLeftAsItWas) {

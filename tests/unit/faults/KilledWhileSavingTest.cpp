@@ -70,7 +70,10 @@ class KilledWhileSavingTest : public ::testing::Test {
     const pid_t child = fork();
     if (child == 0) {
       g_killAt = at;
-      file_replacement_testing::SetSystemCalls({KillingFsync, KillingRename});
+      file_replacement_testing::SystemCalls calls = file_replacement_testing::RealSystemCalls();
+      calls.fsync = KillingFsync;
+      calls.rename = KillingRename;
+      file_replacement_testing::SetSystemCalls(calls);
       _exit(SavePackedDibReplacing(picture_, target_.c_str(), nullptr) ? 0 : 1);
     }
     EXPECT_GT(child, 0);

@@ -26,8 +26,11 @@ namespace {
 
 // What each seam call was given, files named by their path.
 std::vector<std::string> g_record;
-int g_failingFsync = 0;  // that fsync (1 = the first) fails with EIO
+int g_failingFsync = 0;  // that fsync (1 = the first) fails with g_fsyncError
+int g_fsyncError = EIO;
 bool g_renameFails = false;
+int g_fchmodError = 0;           // fchmod fails with it
+bool g_fchownRefused = false;    // fchown fails with EPERM, as for a user who is not root
 
 std::string PathOf(int fd) {
   char path[PATH_MAX] = {};
@@ -39,10 +42,27 @@ int RecordingFsync(int fd) {
   g_record.push_back("fsync " + PathOf(fd));
   if (int(std::count_if(g_record.begin(), g_record.end(),
                         [](const std::string& s) { return s.rfind("fsync", 0) == 0; })) == g_failingFsync) {
-    errno = EIO;
+    errno = g_fsyncError;
     return -1;
   }
   return file_replacement_testing::RealSystemCalls().fsync(fd);
+}
+
+int RecordingFchmod(int fd, mode_t mode) {
+  if (g_fchmodError != 0) {
+    errno = g_fchmodError;
+    return -1;
+  }
+  return file_replacement_testing::RealSystemCalls().fchmod(fd, mode);
+}
+
+int RecordingFchown(int fd, uid_t owner, gid_t group) {
+  g_record.push_back("fchown " + std::to_string(int(owner)) + ":" + std::to_string(int(group)));
+  if (g_fchownRefused) {
+    errno = EPERM;
+    return -1;
+  }
+  return file_replacement_testing::RealSystemCalls().fchown(fd, owner, group);
 }
 
 int RecordingRename(const char* from, const char* to) {
@@ -59,8 +79,11 @@ class FileReplacementTest : public ::testing::Test {
   void SetUp() override {
     g_record.clear();
     g_failingFsync = 0;
+    g_fsyncError = EIO;
     g_renameFails = false;
-    previous_ = file_replacement_testing::SetSystemCalls({RecordingFsync, RecordingRename});
+    g_fchmodError = 0;
+    g_fchownRefused = false;
+    previous_ = file_replacement_testing::SetSystemCalls({RecordingFsync, RecordingRename, RecordingFchmod, RecordingFchown});
     // A link in one folder to the file in another, so that "beside the
     // target" and "its folder" mean the file's, not the link's.
     linkFolder_ = root_.folder() + "/links";
@@ -122,21 +145,24 @@ TEST_F(FileReplacementTest, EveryFailingStepLeavesTheTargetAsItWasAndNoNewFile) 
     const char* name;
     int failingFsync;
     bool renameFails;
+    int fchmodError;
     int write;  // 0 writes, 1 returns FALSE, 2 raises a file error, 3 raises another exception
     int cause;  // of the file error raised; -1 for none
     long osError;
   } cases[] = {
-      {"the new file cannot be flushed", 1, false, 0, CFileException::hardIO, EIO},
-      {"the rename fails", 0, true, 0, CFileException::genericException, EXDEV},
-      {"the content is refused", 0, false, 1, -1, 0},
-      {"a file error while writing", 0, false, 2, CFileException::diskFull, ENOSPC},
-      {"another exception while writing", 0, false, 3, -1, 0},
+      {"the new file cannot be flushed", 1, false, 0, 0, CFileException::hardIO, EIO},
+      {"the rename fails", 0, true, 0, 0, CFileException::genericException, EXDEV},
+      {"the old file's mode cannot be given", 0, false, EPERM, 0, CFileException::accessDenied, EPERM},
+      {"the content is refused", 0, false, 0, 1, -1, 0},
+      {"a file error while writing", 0, false, 0, 2, CFileException::diskFull, ENOSPC},
+      {"another exception while writing", 0, false, 0, 3, -1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     g_record.clear();
     g_failingFsync = c.failingFsync;
     g_renameFails = c.renameFails;
+    g_fchmodError = c.fchmodError;
     CFileException* raised = nullptr;
     BOOL result = TRUE;
     try {
@@ -169,22 +195,68 @@ TEST_F(FileReplacementTest, EveryFailingStepLeavesTheTargetAsItWasAndNoNewFile) 
 }
 
 // The one failure after the rename: the folder's flush. The file is whole
-// (new), but the disk did not confirm it, and the caller hears of it.
+// (new), but the disk did not confirm it, and the caller hears of it - unless
+// the file system has no flush of folders to offer, which is no failure.
 TEST_F(FileReplacementTest, AFolderThatCannotBeFlushedIsReportedAfterTheRename) {
-  g_failingFsync = 2;
-  CFileException* raised = nullptr;
-  try {
-    ReplaceFileContent(file_.c_str(), WriteNew);
-  } catch (CFileException* e) {
-    raised = e;
+  const struct {
+    int error;
+    bool reported;
+  } cases[] = {{EIO, true}, {EINVAL, false}, {EROFS, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    WriteFileBytes(file_, old_);
+    g_record.clear();
+    g_failingFsync = 2;
+    g_fsyncError = c.error;
+    CFileException* raised = nullptr;
+    BOOL result = FALSE;
+    try {
+      result = ReplaceFileContent(file_.c_str(), WriteNew);
+    } catch (CFileException* e) {
+      raised = e;
+    }
+    if (c.reported) {
+      ASSERT_NE(raised, nullptr);
+      EXPECT_EQ(raised->m_cause, CFileException::hardIO);
+      EXPECT_EQ(raised->m_nOperation, CFileException::writing);
+      raised->Delete();
+    } else {
+      EXPECT_EQ(raised, nullptr);
+      EXPECT_TRUE(result);
+    }
+    const Bytes written = ReadFileBytes(file_);
+    EXPECT_EQ(std::string(written.begin(), written.end()), "new content");
+    EXPECT_EQ(Names(fileFolder_), std::vector<std::string>{"page.bmp"});
   }
-  ASSERT_NE(raised, nullptr);
-  EXPECT_EQ(raised->m_cause, CFileException::hardIO);
-  EXPECT_EQ(raised->m_nOperation, CFileException::writing);
-  raised->Delete();
-  const Bytes written = ReadFileBytes(file_);
-  EXPECT_EQ(std::string(written.begin(), written.end()), "new content");
-  EXPECT_EQ(Names(fileFolder_), std::vector<std::string>{"page.bmp"});
+}
+
+// The replacement is the old file's in owner, group and mode; where the owner
+// cannot be given (a user who is not root), the save goes on, without the
+// set-user and set-group bits, which would be another's to give.
+TEST_F(FileReplacementTest, TheReplacementKeepsTheOldOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user takes root";
+  const struct {
+    bool refused;
+    mode_t mode;
+    mode_t expected;
+    uid_t expectedOwner;
+  } cases[] = {
+      {false, 04750, 04750, 65534},
+      {true, 06750, 00750, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    WriteFileBytes(file_, old_);
+    ASSERT_EQ(chown(file_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(file_.c_str(), c.mode), 0);
+    g_fchownRefused = c.refused;
+    ASSERT_TRUE(ReplaceFileContent(file_.c_str(), WriteNew));
+    struct stat st {};
+    ASSERT_EQ(stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.expectedOwner);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+    EXPECT_EQ(Names(fileFolder_), std::vector<std::string>{"page.bmp"});
+  }
 }
 
 }  // namespace

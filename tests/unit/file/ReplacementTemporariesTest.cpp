@@ -1,6 +1,6 @@
-// The new files a replacement writes: names that say whose they are, and the
-// clearing of those a killed save left, which must never take a file that is
-// not such a leftover.
+// The new files a replacement writes: names that say whose they are, the
+// notes that say where they are, and the clearing of those a killed save
+// left, which must never take a file that is not such a leftover.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,11 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/core/File.h"
+#include "framework/core/FileReplacement.h"
 #include "framework/core/ReplacementTemporaries.h"
 #include "support/DibBuilder.h"
 
@@ -133,6 +138,139 @@ TEST(ReplacementTemporariesTest, OnlyLeftoversOfEndedSavesAreRemoved) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected);
   EXPECT_EQ(ReadFileBytes(at("page.bmp")), (Bytes{1, 2, 3})) << "a link's target is not touched";
+  fs::remove_all(dir);
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Sets the notes folder for the test's life.
+class NotesFolder {
+ public:
+  explicit NotesFolder(const std::string& folder) : path_(folder) { SetTemporaryNotesFolder(folder); }
+  ~NotesFolder() { SetTemporaryNotesFolder(std::string()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A save killed (SIGKILL, in a process of its own) while it writes, in a
+// folder that nothing else clears: its new file is found through its note by
+// the next start and removed, with the note. A save that ends keeps no note.
+TEST(ReplacementTemporariesTest, TheNextStartRemovesWhatAKilledSaveLeftWhereverItWas) {
+  TempFile root;
+  const std::string folder = root.folder() + "/elsewhere";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const NotesFolder notes(root.folder() + "/state/vistrel/unfinished-saves");
+  const std::string target = folder + "/page.bmp";
+
+  auto saveInChild = [&](bool killed) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const BOOL saved = ReplaceFileContent(target.c_str(), [killed](CFile& file) {
+        file.Write("part of a picture", 17);
+        if (killed) raise(SIGKILL);
+        return TRUE;
+      });
+      _exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  };
+  const int finished = saveInChild(false);
+  ASSERT_TRUE(WIFEXITED(finished) && WEXITSTATUS(finished) == 0);
+  EXPECT_TRUE(Entries(notes.path()).empty()) << "a save that ended keeps its note";
+
+  const int status = saveInChild(true);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::vector<std::string> left = Entries(folder);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_NE(OwnerOfTemporaryName(left[0]), 0) << left[0];
+  ASSERT_EQ(Entries(notes.path()).size(), 1u);
+
+  RemoveNotedTemporaries();
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{"page.bmp"});
+  EXPECT_TRUE(Entries(notes.path()).empty());
+  const Bytes kept = ReadFileBytes(target);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "part of a picture") << "the saved file stays";
+}
+
+// Notes are outside input: whatever a note says, only a file that is
+// provably a leftover of the note's own process is removed. Notes of ended
+// processes go; a running process's note, and anything that is not a note
+// of ours, stays.
+TEST(ReplacementTemporariesTest, NotesThatNameNoLeftoverRemoveNothing) {
+  TempFile root;
+  const std::string dir = root.folder();
+  const NotesFolder notes(dir + "/notes");
+  ASSERT_EQ(mkdir(notes.path().c_str(), 0700), 0);
+  const std::string files = dir + "/files";
+  ASSERT_EQ(mkdir(files.c_str(), 0700), 0);
+  const pid_t ended = EndedProcess();
+  const pid_t other = EndedProcess();
+  const pid_t running = fork();
+  if (running == 0) {
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(running, 0);
+  // Ended however the test ends.
+  const std::unique_ptr<const pid_t, void (*)(const pid_t*)> stopRunning(&running, [](const pid_t* pid) {
+    kill(*pid, SIGKILL);
+    waitpid(*pid, nullptr, 0);
+  });
+  auto note = [&](pid_t pid, const std::string& id) { return "save-" + std::to_string(pid) + "-" + id; };
+  auto file = [&](const std::string& name) {
+    EXPECT_TRUE(WriteFileBytes(files + "/" + name, Bytes{7}));
+    return files + "/" + name;
+  };
+
+  const std::string leftover = file(NameFor(ended, "leftover.bmp"));
+  const struct {
+    std::string note;
+    std::string content;
+    bool noteRemoved;
+  } cases[] = {
+      {note(ended, "00000001"), leftover, true},                                 // the one leftover
+      {note(ended, "00000002"), file("page.bmp"), true},                         // not a new file's name
+      {note(ended, "00000003"), file(NameFor(other, "others.bmp")), true},       // another process's
+      {note(ended, "00000004"), files + "/" + NameFor(ended, "x.bmp") + "/..", true},
+      {note(ended, "00000005"), NameFor(ended, "relative.bmp"), true},           // not absolute
+      {note(ended, "00000006"), files + '/' + std::string(1, '\0') + NameFor(ended), true},
+      {note(ended, "00000007"), "", true},
+      {note(ended, "00000008"), std::string(PATH_MAX + 1, '/'), true},           // longer than a path
+      {note(running, "00000009"), file(NameFor(running, "busy.bmp")), false},    // still at work
+      {"save-" + std::to_string(ended) + "-0000000A", file(NameFor(ended, "a.bmp")), false},  // not our name
+      {"page.bmp", file(NameFor(ended, "b.bmp")), false},
+      {note(ended, "0000000b"), files + "/" + NameFor(ended, "folder.bmp"), true},
+      {note(ended, "0000000c"), files + "/" + NameFor(ended, "link.bmp"), true},
+  };
+  ASSERT_EQ(mkdir((files + "/" + NameFor(ended, "folder.bmp")).c_str(), 0700), 0);
+  ASSERT_EQ(symlink("page.bmp", (files + "/" + NameFor(ended, "link.bmp")).c_str()), 0);
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteFileBytes(notes.path() + "/" + c.note, Bytes(c.content.begin(), c.content.end()))) << c.note;
+  }
+  // A note that is a link, and one that is a folder: not notes of ours.
+  ASSERT_EQ(symlink(leftover.c_str(), (notes.path() + "/" + note(ended, "0000000d")).c_str()), 0);
+  ASSERT_EQ(mkdir((notes.path() + "/" + note(ended, "0000000e")).c_str(), 0700), 0);
+  std::vector<std::string> filesBefore = Entries(files);
+
+  RemoveNotedTemporaries();
+
+  filesBefore.erase(std::find(filesBefore.begin(), filesBefore.end(), NameFor(ended, "leftover.bmp")));
+  EXPECT_EQ(Entries(files), filesBefore) << "only the one leftover goes";
+  std::vector<std::string> notesLeft = {note(ended, "0000000d"), note(ended, "0000000e")};
+  for (const auto& c : cases) {
+    if (!c.noteRemoved) notesLeft.push_back(c.note);
+  }
+  std::sort(notesLeft.begin(), notesLeft.end());
+  EXPECT_EQ(Entries(notes.path()), notesLeft);
   fs::remove_all(dir);
 }
 

@@ -173,6 +173,27 @@ TEST_F(DocumentLifecycleTest, RecentFileEntryOpensAndGoesWhenItNoLongerOpens) {
   EXPECT_FALSE(NativeEvents::QueryCommandState(MainFrame(), ID_FILE_MRU_FILE1).bEnabled);
 }
 
+// Another window changed the order in the store since this one's menu was
+// made: the entry that failed leaves by its path, never the one now at its
+// old place.
+TEST_F(DocumentLifecycleTest, AFailedRecentEntryLeavesByItsPathAfterAnotherWindowReorderedTheList) {
+  const std::string missing = (fs::path(page).parent_path() / "gone.bmp").string();
+  app->OnFileNew();
+  NativeEvents::FilesDropped(MainFrame(), {CString(missing.c_str())});
+  NativeEvents::FilesDropped(MainFrame(), {CString(page.c_str())});
+  ASSERT_EQ((*app->GetRecentFileList())[1], missing.c_str());
+  store->WriteString("Recent File List", "File1", missing.c_str());
+  store->WriteString("Recent File List", "File2", page.c_str());
+  TestDoc::s_openMode = TestDoc::OpenMode::ReadFile;
+  Choose(ID_FILE_MRU_FILE2);
+  EXPECT_EQ(messages.size(), 1u);
+  ASSERT_EQ(app->GetRecentFileList()->GetCount(), 1);
+  EXPECT_EQ((*app->GetRecentFileList())[0], page.c_str());
+  CString stored;
+  EXPECT_TRUE(store->ReadString("Recent File List", "File1", stored));
+  EXPECT_EQ(stored, page.c_str());
+}
+
 TEST_F(DocumentLifecycleTest, ClosingTheMainWindowEmptiesTheDocumentThenDestroysEverything) {
   app->OnFileNew();
   CWnd* view = View();

@@ -69,6 +69,10 @@ TEST(RecentFileListTest, SurvivesThroughTheStoreAndDamagedEntriesAreLeftOut) {
   store.WriteString(section, "File1", "/p/good.bmp");  // a repeat
   read.ReadList(store);
   EXPECT_EQ(Names(read), (std::vector<std::string>{"/p/good.bmp"}));
+  store.WriteString(section, "File1", "/p/rub\x7Fout.bmp");  // DEL, a control character too
+  read.ReadList(store);
+  EXPECT_EQ(Names(read), (std::vector<std::string>{"/p/good.bmp"}));
+  store.WriteString(section, "File1", "/p/good.bmp");
 
   // Writing back leaves no stale entry behind.
   read.WriteList(store);

@@ -78,14 +78,16 @@ TEST_F(StartUpTest, RefusedFileEndsTheStart) {
   EXPECT_EQ(app->GetFirstDocTemplate()->GetDocument(), nullptr);
 }
 
-TEST_F(StartUpTest, FileThatCannotBeOpenedIsReportedAndStartGoesOnEmpty) {
+// A file that cannot be opened at all ends the start as a refused one does,
+// after its message: one rule for every file the start cannot show.
+TEST_F(StartUpTest, FileThatCannotBeOpenedIsReportedAndEndsTheStart) {
   TestDoc::s_openMode = TestDoc::OpenMode::ReadFile;
   std::string missing = (std::filesystem::temp_directory_path() / "vistrel-no-such-file.bmp").string();
-  EXPECT_TRUE(Process({CString(missing.c_str())}));
+  EXPECT_FALSE(Process({CString(missing.c_str())}));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].text.str().find(missing), std::string::npos) << messages[0].text.str();
-  ASSERT_NE(MainFrame(), nullptr);
-  EXPECT_EQ(WindowTitle(), "Untitled - Vistrel");
+  EXPECT_EQ(MainFrame(), nullptr) << "no untitled window in place of the file";
+  EXPECT_EQ(app->GetFirstDocTemplate()->GetDocument(), nullptr);
   EXPECT_EQ(app->GetRecentFileList()->GetCount(), 0);
 }
 

@@ -54,7 +54,7 @@ void ExpectEveryKernelEqualsTheLiteralLoop(const Source (&sources)[kSources], co
 
 TEST_F(Bands, EveryKernelOnThreadsEqualsTheLiteralLoop) {
   const Source sources[] = {Source::Random(1237, 421, 5, 0.9), Source::Random(33, 17, 6), Source::Random(300, 2, 7)};
-  const double factors[] = {1.0, 100.0 / 90, 100.0 / 75, 100.0 / 65, 2.0, 100.0 / 35, 3.7, 4.0, 7.3, 20.0};
+  const double factors[] = {1.0, 100.0 / 90, 100.0 / 75, 100.0 / 65, 2.0, 100.0 / 35, 3.7, 4.0, 7.3, 12.5, 20.0, 50.0};
   for (unsigned threads : {2u, 3u, 7u, 64u}) {
     Use(threads);
     ExpectEveryKernelEqualsTheLiteralLoop(sources, factors, threads);
@@ -70,7 +70,7 @@ TEST_F(Bands, StreamedRowsEqualTheLiteralLoop) {
   // columns at f < 1.5; 1024 columns: rows of whole 64-byte chunks.
   const Source sources[] = {Source::Random(20011, 3, 9), Source::Random(1237, 41, 10, 0.9),
                             Source::Random(1024, 5, 13), Source::Random(33, 9, 11), Source::Random(4, 3, 12)};
-  const double factors[] = {1.0, 100.0 / 90, 100.0 / 75, 100.0 / 65, 2.0, 100.0 / 35, 3.7, 4.0, 7.3};
+  const double factors[] = {1.0, 100.0 / 90, 100.0 / 75, 100.0 / 65, 2.0, 100.0 / 35, 3.7, 4.0, 7.3, 12.5, 40.0};
   for (unsigned threads : {1u, 3u}) {
     Use(threads);
     ExpectEveryKernelEqualsTheLiteralLoop(sources, factors, threads);

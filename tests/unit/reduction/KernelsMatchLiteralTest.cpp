@@ -52,12 +52,24 @@ const Factor kFactors[] = {
     {"d = 4 without f == 4", 3.7, kCounts, kPlanes},
     {"widest d = 4", 4.4999999, kCounts, kPlanes},
     {"d = 5: past the vector loops, averages", 4.6, kCounts, kCounts},
+    {"20% typed: f == 5", 5.0, kCounts, kCounts},
     {"7.3 typed: d = 7", 7.3, kCounts, kCounts},
+    {"widest block of byte lanes: d = 8", 8.4999999, kCounts, kCounts},
+    {"narrowest block of 2-byte lanes: d = 9", 8.5, kCounts, kCounts},
+    {"8% typed: d = 13", 12.5, kCounts, kCounts},
     {"d = 15", 15.0, kCounts, kCounts},
     {"d = 16", 15.6, kCounts, kCounts},
+    {"6% typed: d = 17, 4-byte lanes", 100.0 / 6, kCounts, kCounts},
+    {"widest side added in registers: d = 32", 32.4, kCounts, kCounts},
+    {"d = 33, 8-byte lanes", 32.6, kCounts, kCounts},
+    {"widest block of 8-byte lanes: d = 64", 64.4999, kCounts, kCounts},
+    {"d = 65, a block at a time", 64.5, kCounts, kCounts},
     {"100 typed: d = 100", 100.0, kCounts, kCounts},
+    {"0.5% typed: d = 200", 200.0, kCounts, kCounts},
     {"widest column counts: d = 255", 255.0, kCounts, kCounts},
     {"narrowest wide blocks: d = 256", 255.5, Path::kWideBlocks, Path::kWideBlocks},
+    {"widest counted in planes: d = 4095", 4095.0, Path::kWideBlocks, Path::kWideBlocks},
+    {"past the planes: d = 4096", 4096.0, Path::kWideBlocks, Path::kWideBlocks},
     {"1e6 typed: no pixels", 1e6, kNothing, kNothing},
     {"0 typed: +infinity, no pixels", std::numeric_limits<double>::infinity(), kNothing, kNothing},
 };
@@ -78,9 +90,10 @@ struct Size {
   LONG height;
 };
 // Odd sizes put blocks across the last row and column; 18000 wide needs more
-// than one strip of column tables at every factor.
+// than one strip of column tables at every factor; 601 x 421 has several rows
+// and columns of blocks up to d = 255.
 const Size kSizes[] = {{1, 1},   {7, 3},     {8, 2},    {33, 17},  {257, 129}, {1000, 3},
-                       {3, 1000}, {130, 67}, {255, 31}, {18000, 5}};
+                       {3, 1000}, {130, 67}, {255, 31}, {18000, 5}, {601, 421}};
 
 TEST(KernelsMatchLiteral, EveryFactorEverySizeEveryKernel) {
   std::uint32_t seed = 1;
@@ -104,18 +117,25 @@ TEST(KernelsMatchLiteral, EveryFactorEverySizeEveryKernel) {
 // Every row length up to 50 bytes, so that each vector loop and each table of
 // 16-byte loads meets the end of the last row at every offset (the source
 // buffer ends right after the last row's pixel bytes).
+// Blocks of 5 rows and more need taller pictures to have pixels: two reduced
+// rows, the second reaching past the last source row.
+LONG RowsFor(double f) { return f < 4 ? 3 : LONG(1.6 * f) + 1; }
+
 TEST(KernelsMatchLiteral, EveryWidthUpTo400) {
   for (LONG width = 1; width <= 400; ++width) {
-    const Source source = Source::Random(width, 3, std::uint32_t(width));
-    for (const Factor& factor : kFactors)
+    const Source low = Source::Random(width, 3, std::uint32_t(width));
+    for (const Factor& factor : kFactors) {
+      const bool tall = factor.f >= 4 && factor.f < 64.5;
+      const Source source = tall ? Source::Random(width, RowsFor(factor.f), std::uint32_t(width)) : low;
       for (WhitePixels white : kWhites) {
         const Reduced literal = ReduceLiterally(source, factor.f, white);
         for (KernelSet set : KernelSets()) {
           const Reduced fast = Reduce(source, factor.f, set, white);
-          ASSERT_TRUE(SameBlock(fast, literal)) << width << " x 3, " << factor.name << ", "
+          ASSERT_TRUE(SameBlock(fast, literal)) << width << " x " << source.height << ", " << factor.name << ", "
                                                 << grey_reduction::KernelSetName(set) << ", " << WhiteName(white);
         }
       }
+    }
   }
 }
 
@@ -137,16 +157,19 @@ TEST(KernelsMatchLiteral, RoutesNameTheSetOfEachLoop) {
       {kAvx512, 2, false, kSelect, "avx512"},    {kAvx512, 2, true, kPairs, "avx512"},
       {kAvx512, 3, false, kPlanes, "avx512"},    {kAvx512, 3, true, kPlanes, "avx512"},
       {kAvx512, 4, false, kPlanes, "avx512"},    {kAvx512, 4, true, kNibbles, "avx512"},
-      {kAvx512, 5, false, kCounts, "portable"},  {kAvx512, 256, false, Path::kWideBlocks, "portable"},
+      {kAvx512, 5, false, kCounts, "avx512"},    {kAvx512, 256, false, Path::kWideBlocks, "avx512"},
+      {kAvx512, 4095, true, Path::kWideBlocks, "avx512"}, {kAvx512, 4096, false, Path::kWideBlocks, "portable"},
       {kAvx2, 1, true, kSpread, "avx2"},         {kAvx2, 1, false, kSelect, "avx2"},
       {kAvx2, 2, false, kSelect, "avx2"},        {kAvx2, 2, true, kPairs, "ssse3"},
       {kAvx2, 3, false, kPlanes, "avx2"},        {kAvx2, 3, true, kPlanes, "avx2"},
       {kAvx2, 4, false, kPlanes, "ssse3"},       {kAvx2, 4, true, kNibbles, "ssse3"},
-      {kAvx2, 5, false, kCounts, "portable"},    {kSsse3, 1, true, kSpread, "ssse3"},
+      {kAvx2, 5, false, kCounts, "avx2"},        {kAvx2, 256, false, Path::kWideBlocks, "avx2"},
+      {kSsse3, 1, true, kSpread, "ssse3"},
       {kSsse3, 1, false, kSelect, "ssse3"},      {kSsse3, 2, false, kSelect, "ssse3"},
       {kSsse3, 2, true, kPairs, "ssse3"},        {kSsse3, 3, false, kPlanes, "ssse3"},
       {kSsse3, 4, false, kPlanes, "ssse3"},      {kSsse3, 4, true, kNibbles, "ssse3"},
-      {kSsse3, 5, false, kCounts, "portable"},   {kPortable, 1, true, kSpread, "portable"},
+      {kSsse3, 5, false, kCounts, "ssse3"},      {kSsse3, 255, true, kCounts, "ssse3"},
+      {kSsse3, 4095, false, Path::kWideBlocks, "ssse3"}, {kPortable, 1, true, kSpread, "portable"},
       {kPortable, 1, false, kCounts, "portable"}, {kPortable, 2, true, kPairs, "portable"},
       {kPortable, 4, true, kNibbles, "portable"}, {kPortable, 4, false, kCounts, "portable"},
       {kPortable, 255, false, kCounts, "portable"}, {kPortable, 256, false, Path::kWideBlocks, "portable"},
@@ -169,22 +192,24 @@ TEST(KernelsMatchLiteral, RoutesNameTheSetOfEachLoop) {
 // per factor, up to 8192.
 TEST(KernelsMatchLiteral, RowsEndingAtOrReadingPast64ByteBoundaries) {
   for (const Factor& factor : kFactors) {
-    if (factor.vector != kSelect && factor.vector != kPlanes && factor.vector != kPairs) continue;
+    if (factor.vector != kSelect && factor.vector != kPlanes && factor.vector != kPairs &&
+        !(factor.vector == kCounts && factor.f < 64.5))
+      continue;
     int widths = 0;
     for (LONG width = 1; width <= 8192; ++width) {
       GreyReductionLayout layout;
-      if (!PlanGreyReduction(width, 3, factor.f, &layout) || layout.width == 0) continue;
+      if (!PlanGreyReduction(width, RowsFor(factor.f), factor.f, &layout) || layout.width == 0) continue;
       const std::int64_t lastSample = grey_reduction::BlockOrigin(factor.f, layout.width - 1) + layout.side - 1;
       const bool endsChunk = width <= 1024 && (width + 7) / 8 % 64 == 0;
       const bool readsIntoNextChunk = lastSample >= width && (width - 1) / 512 != lastSample / 512;
       if (!endsChunk && !readsIntoNextChunk) continue;
       widths += readsIntoNextChunk;
-      const Source source = Source::Random(width, 3, std::uint32_t(width));
+      const Source source = Source::Random(width, RowsFor(factor.f), std::uint32_t(width));
       for (WhitePixels white : kWhites) {
         const Reduced literal = ReduceLiterally(source, factor.f, white);
         for (KernelSet set : KernelSets()) {
           ASSERT_TRUE(SameBlock(Reduce(source, factor.f, set, white), literal))
-              << width << " x 3, " << factor.name << ", " << grey_reduction::KernelSetName(set) << ", "
+              << width << " x " << source.height << ", " << factor.name << ", " << grey_reduction::KernelSetName(set) << ", "
               << WhiteName(white);
         }
       }
@@ -194,6 +219,21 @@ TEST(KernelsMatchLiteral, RowsEndingAtOrReadingPast64ByteBoundaries) {
       EXPECT_GT(widths, 0) << factor.name;
     }
   }
+}
+
+// The widest block side counted in planes and the first one past them, on
+// the one block a picture just wide and tall enough has, edges repeated.
+TEST(KernelsMatchLiteral, WidestPlaneSideAndPastIt) {
+  const Source source = Source::Random(4100, 2100, 21, 0.7);
+  for (double f : {4095.0, 4096.0})
+    for (WhitePixels white : kWhites) {
+      const Reduced literal = ReduceLiterally(source, f, white);
+      ASSERT_EQ(literal.layout.width * literal.layout.height, 1);
+      for (KernelSet set : KernelSets()) {
+        SCOPED_TRACE("f = " + std::to_string(f) + ", " + grey_reduction::KernelSetName(set) + ", " + WhiteName(white));
+        EXPECT_TRUE(SameBlock(Reduce(source, f, set, white), literal));
+      }
+    }
 }
 
 // The loops BuildGreyReduction picks are those of the widest set this CPU
