@@ -8,6 +8,9 @@
 //   literal/<text>  the same allocation and the literal bit-by-bit loop
 //   threads/<text>  reduce on four threads, which pages of this size do not
 //                   use: whether they would pay (run it unpinned)
+//   rows/<text>     the row twin: the same allocation, every source byte read
+//                   once, each reduced row written by a memset of its own:
+//                   what writing the block row by row costs, with no arithmetic
 // and the first two for two more pages: white0/… the same page stored with
 // white as index 0 (the table says so, every bit inverted), and w4963/… a page
 // 3 pixels wider, whose rows end inside a byte, on random pad bits.
@@ -195,7 +198,7 @@ void Build(const Page& page, double f, const GreyReductionLayout& layout, BYTE* 
 // Plan, allocate, lock, build, unlock, free: ReduceImage's work on its blocks.
 // kind: 0 BuildGreyReduction, 1 the traffic twin (the least any reduction must
 // do: read the source once and fill a fresh block of the reduction's size),
-// 2 the literal loop, 3 BuildGreyReduction on four threads.
+// 2 the literal loop, 3 BuildGreyReduction on four threads, 4 the row twin.
 void ReduceWith(benchmark::State& state, int pageKind, double f, int kind) {
   const Page& page = ThePage(pageKind);
   const std::size_t sourceBytes = std::size_t(page.stride()) * Page::kHeight;
@@ -207,6 +210,8 @@ void ReduceWith(benchmark::State& state, int pageKind, double f, int kind) {
           Build(page, f, layout, block);
         } else if (kind == 1) {
           bench_support::ReadOnceAndFill(page.bits(), sourceBytes, block, layout.blockBytes);
+        } else if (kind == 4) {
+          bench_support::ReadOnceAndFillRows(page.bits(), sourceBytes, block, layout);
         } else {
           BuildGreyReductionLiteral(page.header(), page.bits(), page.width(), Page::kHeight, page.stride(), f,
                                     layout, block, page.white());
@@ -215,7 +220,7 @@ void ReduceWith(benchmark::State& state, int pageKind, double f, int kind) {
   if (kind == 3) grey_reduction::SetThreading(saved);
 }
 
-constexpr const char* kKinds[] = {"reduce/", "twin/", "literal/", "threads/"};
+constexpr const char* kKinds[] = {"reduce/", "twin/", "literal/", "threads/", "rows/"};
 
 std::string Name(int pageKind, int kind, const char* text) {
   return std::string(kPagePrefixes[pageKind]) + kKinds[kind] + text;
@@ -313,14 +318,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-6s %12s %10s %12s %14s %16s %12s %16s\n", "text", "reduce ms", "twin ms", "literal ms",
-                "reduce/twin", "literal/reduce", "threads ms", "threads/twin");
+    std::printf("\n%-6s %12s %10s %12s %14s %16s %12s %16s %10s %12s %12s\n", "text", "reduce ms", "twin ms",
+                "literal ms", "reduce/twin", "literal/reduce", "threads ms", "threads/twin", "rows ms", "rows/twin",
+                "reduce/rows");
     for (const ZoomText& zoom : kZoomTexts) {
       const double reduce = Find(Name(kA4, 0, zoom.text)), twin = Find(Name(kA4, 1, zoom.text)),
-                   literal = Find(Name(kA4, 2, zoom.text)), one = Find(Name(kA4, 3, zoom.text));
-      std::printf("%-6s %12.3f %10.3f %12.2f %14.2f %16.1f %12.3f %16.2f\n", zoom.text, reduce, twin, literal,
-                  twin > 0 ? reduce / twin : 0.0, reduce > 0 ? literal / reduce : 0.0, one,
-                  twin > 0 ? one / twin : 0.0);
+                   literal = Find(Name(kA4, 2, zoom.text)), one = Find(Name(kA4, 3, zoom.text)),
+                   rows = Find(Name(kA4, 4, zoom.text));
+      std::printf("%-6s %12.3f %10.3f %12.2f %14.2f %16.1f %12.3f %16.2f %10.3f %12.2f %12.2f\n", zoom.text, reduce,
+                  twin, literal, twin > 0 ? reduce / twin : 0.0, reduce > 0 ? literal / reduce : 0.0, one,
+                  twin > 0 ? one / twin : 0.0, rows, twin > 0 ? rows / twin : 0.0, rows > 0 ? reduce / rows : 0.0);
     }
     std::printf("\n%-6s %16s %14s %12s\n", "text", "1000² whole us", "loop us", "whole/loop");
     for (const ZoomText& zoom : kZoomTexts) {
@@ -422,7 +429,7 @@ int main(int argc, char** argv) {
   std::printf("fast == literal, byte for byte, at the eight texts and the typed ones on every page\n");
 
   for (int pageKind = 0; pageKind < kPageKinds; ++pageKind)
-    for (int kind = 0; kind < 4; ++kind) {
+    for (int kind = 0; kind < 5; ++kind) {
       if (kind >= 2 && pageKind != kA4) continue;
       for (const ZoomText& zoom : AllTexts())
         benchmark::RegisterBenchmark(Name(pageKind, kind, zoom.text).c_str(), ReduceWith, pageKind,

@@ -38,16 +38,33 @@ void TimeReductionPasses(benchmark::State& state, LONG width, LONG height, doubl
   }
 }
 
-// The traffic twin's fill: the least any reduction must do, reading every
-// source byte once and writing the whole block once.
-inline void ReadOnceAndFill(const BYTE* source, std::size_t sourceBytes, BYTE* block, std::size_t blockBytes) {
+// Every source byte read once: the sum of its words.
+inline std::uint64_t ReadOnce(const BYTE* source, std::size_t sourceBytes) {
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i + 8 <= sourceBytes; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, source + i, 8);
     sum += word;
   }
-  std::memset(block, int(sum | 1) & 0xFF, blockBytes);
+  return sum;
+}
+
+// The traffic twin's fill: the least any reduction must do, reading every
+// source byte once and writing the whole block once.
+inline void ReadOnceAndFill(const BYTE* source, std::size_t sourceBytes, BYTE* block, std::size_t blockBytes) {
+  std::memset(block, int(ReadOnce(source, sourceBytes) | 1) & 0xFF, blockBytes);
+}
+
+// The row twin's fill: every source byte read once, then the reduced rows
+// written one after another, each with a memset of its own, as a loop that
+// makes its rows one at a time writes them, but with no arithmetic: what
+// filling the block row by row costs against one fill of the whole block.
+inline void ReadOnceAndFillRows(const BYTE* source, std::size_t sourceBytes, BYTE* block,
+                                const GreyReductionLayout& layout) {
+  const int value = int(ReadOnce(source, sourceBytes) | 1) & 0xFF;
+  std::memset(block, 0, kGreyReductionPixelOffset);
+  for (LONG j = 0; j < layout.height; ++j)
+    std::memset(block + kGreyReductionPixelOffset + std::size_t(j) * layout.stride, value, std::size_t(layout.width));
 }
 
 }  // namespace bench_support
