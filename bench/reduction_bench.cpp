@@ -1,14 +1,18 @@
 // The grey reduction of a 600-dpi A4 page (4960 × 7016 pixels, text-like, about
 // a tenth black) at each zoom text and at the typed texts that show a whole
 // page ("20%" … "0.3%", own table at the end), several ways in one run:
-//   reduce/<text>   what ReduceImage does: plan, allocate a movable zero-filled
-//                   block, lock, BuildGreyReduction, unlock; then free it
-//   twin/<text>     the traffic twin: the same allocation, every source byte
-//                   read once, the whole block written once
-//   literal/<text>  the same allocation and the literal bit-by-bit loop
+//   reduce/<text>   what ReduceImage does: plan, allocate a movable block,
+//                   lock, BuildGreyReduction (which zeroes the rows of such a
+//                   page just ahead of filling them), unlock; then free it
+//   twin/<text>     the traffic twin: a zero-filled block of the same size
+//                   (the block the reduction hands over is one), every source
+//                   byte read once, the whole block written once
+//   fill/<text>     the fill twin: the same with a block not cleared first,
+//                   the least any fill of the block costs, zero-filled or not
+//   literal/<text>  a zero-filled block and the literal bit-by-bit loop
 //   threads/<text>  reduce on four threads, which pages of this size do not
 //                   use: whether they would pay (run it unpinned)
-//   rows/<text>     the row twin: the same allocation, every source byte read
+//   rows/<text>     the row twin: a zero-filled block, every source byte read
 //                   once, each reduced row written by a memset of its own:
 //                   what writing the block row by row costs, with no arithmetic
 // and the first two for two more pages: white0/… the same page stored with
@@ -198,17 +202,22 @@ void Build(const Page& page, double f, const GreyReductionLayout& layout, BYTE* 
 // Plan, allocate, lock, build, unlock, free: ReduceImage's work on its blocks.
 // kind: 0 BuildGreyReduction, 1 the traffic twin (the least any reduction must
 // do: read the source once and fill a fresh block of the reduction's size),
-// 2 the literal loop, 3 BuildGreyReduction on four threads, 4 the row twin.
+// 2 the literal loop, 3 BuildGreyReduction on four threads, 4 the row twin,
+// 5 the fill twin (kind 1 on a block not cleared).
 void ReduceWith(benchmark::State& state, int pageKind, double f, int kind) {
   const Page& page = ThePage(pageKind);
   const std::size_t sourceBytes = std::size_t(page.stride()) * Page::kHeight;
   grey_reduction::Threading saved{};
   if (kind == 3) saved = grey_reduction::SetThreading({0, 4, 16});
+  using bench_support::PassBlock;
+  const PassBlock blockKind = kind == 0 || kind == 3 ? PassBlock::kAsReduceImage
+                              : kind == 5            ? PassBlock::kUncleared
+                                                     : PassBlock::kZeroFilled;
   bench_support::TimeReductionPasses(
-      state, page.width(), Page::kHeight, f, [&](const GreyReductionLayout& layout, BYTE* block) {
+      state, page.width(), Page::kHeight, f, blockKind, [&](const GreyReductionLayout& layout, BYTE* block) {
         if (kind == 0 || kind == 3) {
           Build(page, f, layout, block);
-        } else if (kind == 1) {
+        } else if (kind == 1 || kind == 5) {
           bench_support::ReadOnceAndFill(page.bits(), sourceBytes, block, layout.blockBytes);
         } else if (kind == 4) {
           bench_support::ReadOnceAndFillRows(page.bits(), sourceBytes, block, layout);
@@ -220,7 +229,7 @@ void ReduceWith(benchmark::State& state, int pageKind, double f, int kind) {
   if (kind == 3) grey_reduction::SetThreading(saved);
 }
 
-constexpr const char* kKinds[] = {"reduce/", "twin/", "literal/", "threads/", "rows/"};
+constexpr const char* kKinds[] = {"reduce/", "twin/", "literal/", "threads/", "rows/", "fill/"};
 
 std::string Name(int pageKind, int kind, const char* text) {
   return std::string(kPagePrefixes[pageKind]) + kKinds[kind] + text;
@@ -278,6 +287,7 @@ void ReduceSmall(benchmark::State& state, double f, bool whole) {
   job.side = layout.side;
   job.increment = layout.side <= 4 ? unsigned(255 / layout.side / layout.side) : 0;
   job.streamed = false;
+  job.zeroAhead = false;
   const grey_reduction::Route route =
       grey_reduction::ChooseRoute(layout.side, f == double(layout.side), grey_reduction::BestKernelSet());
   for (auto _ : state) {
@@ -318,16 +328,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-6s %12s %10s %12s %14s %16s %12s %16s %10s %12s %12s\n", "text", "reduce ms", "twin ms",
-                "literal ms", "reduce/twin", "literal/reduce", "threads ms", "threads/twin", "rows ms", "rows/twin",
-                "reduce/rows");
+    std::printf("\n%-6s %12s %10s %12s %14s %16s %12s %16s %10s %12s %12s %10s %12s\n", "text", "reduce ms",
+                "twin ms", "literal ms", "reduce/twin", "literal/reduce", "threads ms", "threads/twin", "rows ms",
+                "rows/twin", "reduce/rows", "fill ms", "reduce/fill");
     for (const ZoomText& zoom : kZoomTexts) {
       const double reduce = Find(Name(kA4, 0, zoom.text)), twin = Find(Name(kA4, 1, zoom.text)),
                    literal = Find(Name(kA4, 2, zoom.text)), one = Find(Name(kA4, 3, zoom.text)),
-                   rows = Find(Name(kA4, 4, zoom.text));
-      std::printf("%-6s %12.3f %10.3f %12.2f %14.2f %16.1f %12.3f %16.2f %10.3f %12.2f %12.2f\n", zoom.text, reduce,
-                  twin, literal, twin > 0 ? reduce / twin : 0.0, reduce > 0 ? literal / reduce : 0.0, one,
-                  twin > 0 ? one / twin : 0.0, rows, twin > 0 ? rows / twin : 0.0, rows > 0 ? reduce / rows : 0.0);
+                   rows = Find(Name(kA4, 4, zoom.text)), fill = Find(Name(kA4, 5, zoom.text));
+      std::printf("%-6s %12.3f %10.3f %12.2f %14.2f %16.1f %12.3f %16.2f %10.3f %12.2f %12.2f %10.3f %12.2f\n",
+                  zoom.text, reduce, twin, literal, twin > 0 ? reduce / twin : 0.0, reduce > 0 ? literal / reduce : 0.0,
+                  one, twin > 0 ? one / twin : 0.0, rows, twin > 0 ? rows / twin : 0.0, rows > 0 ? reduce / rows : 0.0,
+                  fill, fill > 0 ? reduce / fill : 0.0);
     }
     std::printf("\n%-6s %16s %14s %12s\n", "text", "1000² whole us", "loop us", "whole/loop");
     for (const ZoomText& zoom : kZoomTexts) {
@@ -429,7 +440,7 @@ int main(int argc, char** argv) {
   std::printf("fast == literal, byte for byte, at the eight texts and the typed ones on every page\n");
 
   for (int pageKind = 0; pageKind < kPageKinds; ++pageKind)
-    for (int kind = 0; kind < 5; ++kind) {
+    for (int kind = 0; kind < 6; ++kind) {
       if (kind >= 2 && pageKind != kA4) continue;
       for (const ZoomText& zoom : AllTexts())
         benchmark::RegisterBenchmark(Name(pageKind, kind, zoom.text).c_str(), ReduceWith, pageKind,

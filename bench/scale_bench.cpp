@@ -12,8 +12,9 @@
 //   size/<side>/reduce/<text>    plan, allocate, BuildGreyReduction, free, as
 //                                ReduceImage does (threads above 64 Mpx)
 //   size/<side>/one-core/<text>  the same held to one thread (pages above 64 Mpx)
-//   size/<side>/twin/<text>      the same allocation, the source read once and
-//                                the block filled once, on one thread
+//   size/<side>/twin/<text>      a zero-filled block of the same size, the
+//                                source read once and the block filled once,
+//                                on one thread
 // and a closing table of ms per source Mpx, reduce ÷ twin and one-core ÷ reduce.
 //
 //   scale_bench --benchmark_filter='^size/' --benchmark_repetitions=3
@@ -345,7 +346,9 @@ void ReduceSquare(benchmark::State& state, LONG side, double f, int kind) {
   if (PlanGreyReduction(side, side, 1.0, &largest)) global_memory::ExpectLargestBlock(largest.blockBytes);
   grey_reduction::Threading saved{};
   if (kind == 1) saved = grey_reduction::SetThreading({std::uint64_t(64) << 20, 1, 16});
-  bench_support::TimeReductionPasses(state, side, side, f, [&](const GreyReductionLayout& layout, BYTE* block) {
+  const bench_support::PassBlock blockKind =
+      kind == 2 ? bench_support::PassBlock::kZeroFilled : bench_support::PassBlock::kAsReduceImage;
+  bench_support::TimeReductionPasses(state, side, side, f, blockKind, [&](const GreyReductionLayout& layout, BYTE* block) {
     if (kind == 2) {
       bench_support::ReadOnceAndFill(page.bits(), sourceBytes, block, layout.blockBytes);
     } else {

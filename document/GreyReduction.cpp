@@ -77,6 +77,10 @@ bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReduct
   return true;
 }
 
+bool GreyReductionNeedsZeroedBlock(const GreyReductionLayout& layout) {
+  return !grey_reduction::ZeroesAhead(layout.pixelBytes);
+}
+
 grey_reduction::Route grey_reduction::BuildWithKernelSet(const BYTE* sourceHeader40, const BYTE* sourceBits, LONG W, LONG H,
                                         DWORD sourceStride, double f, const GreyReductionLayout& layout,
                                         BYTE* block, WhitePixels white, KernelSet set) {
@@ -110,6 +114,7 @@ grey_reduction::Route grey_reduction::BuildWithKernelSet(const BYTE* sourceHeade
   job.side = layout.side;
   job.increment = layout.side <= 4 ? unsigned(255 / layout.side / layout.side) : 0;
   job.streamed = StreamedOutput(layout.pixelBytes);
+  job.zeroAhead = ZeroesAhead(layout.pixelBytes);
   RunInBands(route.loop, job);
   return route;
 }

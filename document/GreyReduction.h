@@ -53,15 +53,26 @@ constexpr std::size_t kGreyReductionPixelOffset = 40 + 256 * 4;
 // beyond size_t. f = +infinity gives a 0 × 0 reduction of 1064 bytes.
 bool PlanGreyReduction(LONG sourceWidth, LONG sourceHeight, double f, GreyReductionLayout* layout);
 
-// Fills block (layout.blockBytes bytes, zero-filled by the caller) with the
+// Whether BuildGreyReduction needs a zero-filled block for this layout.
+// Reductions of 4 MiB of pixels and more zero their rows themselves, a few
+// hundred KiB at a time just before filling them: the zeroing brings those
+// lines into the cache without reading them, so the fill that follows writes
+// to the cache, where a block zeroed whole beforehand has mostly left it
+// again. Smaller ones, which stay in the cache, and those whose rows are
+// streamed to memory (64 MiB of pixels and more) need the block zero-filled.
+bool GreyReductionNeedsZeroedBlock(const GreyReductionLayout& layout);
+
+// Fills block (layout.blockBytes bytes; zero-filled by the caller when
+// GreyReductionNeedsZeroedBlock says so, else of any content) with the
 // reduction of a W × H source of 1 bit per pixel whose white pixels are the
 // kind `white` names (sources above 64 Mpx are done by several threads, each
-// over a band of rows, with the same bytes as on one):
+// over a band of rows, with the same bytes as on one). Every byte of the
+// block ends up as below, whatever it held:
 //   - the 40-byte header: sourceHeader40 copied, then biWidth W', biHeight H',
 //     biBitCount 8, biClrUsed 0 and biSizeImage S' × H';
 //   - the grey table, entry i being (i, i, i, 0);
 //   - the pixel rows in the source's order (its first stored row first), the
-//     bytes after the W' pixels of each row left 0.
+//     bytes after the W' pixels of each row 0.
 // sourceBits holds H rows, sourceStride bytes apart; of each row only its first
 // (W + 7) / 8 bytes are read, and pad bits past pixel W − 1 count for nothing.
 // No source byte is read when the reduction has no pixels; sourceBits may then

@@ -5,6 +5,8 @@
 // threads that wait for a core lose more than they share.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 
 #include "document/GreyReductionBands.h"
 #include "document/GreyReductionKnobs.h"
@@ -36,6 +38,14 @@ std::atomic<LONG> leastRowsPerBand{kLeastRowsPerBand};
 constexpr std::uint64_t kDefaultStreamedBytes = global_memory::kStreamedBlockBytes;
 std::atomic<std::uint64_t> streamedBytes{kDefaultStreamedBytes};
 
+// Rows are zeroed ahead of the loop (RowZeroing) from the size on which a
+// block cleared whole beforehand has left the core's cache by the time the
+// loop gets to most of its rows: there the zeroing brings the lines in without
+// reading them, and the loop's stores find them. A smaller block is cleared by
+// the memory layer and is still in the cache when it is filled.
+constexpr std::uint64_t kDefaultZeroAheadBytes = std::uint64_t(4) << 20;
+std::atomic<std::uint64_t> zeroAheadBytes{kDefaultZeroAheadBytes};
+
 // A band's loop and, for a streamed job, the fence that publishes its stores
 // before the thread that waits for it goes on.
 void RunBand(Loop loop, const Job& part) {
@@ -45,9 +55,20 @@ void RunBand(Loop loop, const Job& part) {
 
 }  // namespace
 
+void RowZeroing::ZeroFrom(LONG j) {
+  const std::int64_t rows = std::max<std::int64_t>(1, std::int64_t(kZeroAheadBytes / job_.stride));
+  const LONG to = LONG(std::min<std::int64_t>(job_.endRow, std::int64_t(j) + rows));
+  std::memset(job_.pixels + std::size_t(zeroedTo_) * job_.stride, 0, std::size_t(to - zeroedTo_) * job_.stride);
+  zeroedTo_ = to;
+}
+
 std::uint64_t SetStreamedBytes(std::uint64_t bytes) { return streamedBytes.exchange(bytes); }
 
 bool StreamedOutput(std::uint64_t pixelBytes) { return pixelBytes >= streamedBytes.load(); }
+
+std::uint64_t SetZeroAheadBytes(std::uint64_t bytes) { return zeroAheadBytes.exchange(bytes); }
+
+bool ZeroesAhead(std::uint64_t pixelBytes) { return pixelBytes >= zeroAheadBytes.load() && !StreamedOutput(pixelBytes); }
 
 void StreamBytes(BYTE* to, const BYTE* from, std::size_t n) { streaming::CopyBytes(to, from, n); }
 

@@ -21,6 +21,9 @@ void RunInBands(Loop loop, const Job& job);
 
 // Whether a reduction of this many pixel bytes is streamed.
 bool StreamedOutput(std::uint64_t pixelBytes);
+// Whether a reduction of this many pixel bytes zeroes its rows ahead of its
+// loop (and takes a block not cleared).
+bool ZeroesAhead(std::uint64_t pixelBytes);
 
 // Makes the streaming stores of this thread visible to the others.
 void FenceStreamedBytes();

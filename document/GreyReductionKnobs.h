@@ -33,4 +33,9 @@ Threading SetThreading(Threading threading);
 // GreyReductionBands.cpp). Gives the value before.
 std::uint64_t SetStreamedBytes(std::uint64_t bytes);
 
+// Reduced pixel bytes from which a job not streamed zeroes its own rows ahead
+// of its loop (4 MiB by default, see GreyReductionBands.cpp). Gives the value
+// before.
+std::uint64_t SetZeroAheadBytes(std::uint64_t bytes);
+
 }  // namespace grey_reduction

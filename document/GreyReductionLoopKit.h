@@ -31,7 +31,7 @@ struct Job {
   LONG firstRow;             // the band of reduced rows to fill: firstRow … endRow − 1;
   LONG endRow;               // a loop writes no byte of any other row
   std::size_t stride;        // S'
-  BYTE* pixels;              // first reduced row, zero-filled
+  BYTE* pixels;              // first reduced row, zero-filled unless zeroAhead
   BYTE flip;                 // XORed into every source byte read: 0xFF when the
                              // clear bits (index 0) are the white ones
   std::int64_t side;         // d ≥ 1
@@ -48,7 +48,37 @@ struct Job {
   // needed: RunInBands fences after every band. Ignoring the flag is correct,
   // only slower.
   bool streamed;
+  // Set when the block's rows are not zero yet (only for jobs not streamed):
+  // each loop then zeroes them through a RowZeroing, a few hundred KiB at a
+  // time just before it fills them, so that the lines the loop writes are
+  // already in the cache, brought in by the zeroing without being read.
+  // Clear: the rows are zero-filled, as `pixels` says.
+  bool zeroAhead;
 };
+
+// Zeroes the rows of a job with zeroAhead set ahead of its loop: Before(j) is
+// called with every row j, in increasing order, before any byte of row j is
+// written; rows are zeroed whole, pads included, kZeroAheadBytes at a time and
+// never past job.endRow. A loop that makes its rows in strips calls it in the
+// first strip's pass, or for every strip (later passes find their rows
+// zeroed). Without zeroAhead it does nothing.
+class RowZeroing {
+ public:
+  explicit RowZeroing(const Job& job) : job_(job), zeroedTo_(job.zeroAhead ? job.firstRow : job.endRow) {}
+  void Before(LONG j) {
+    if (j >= zeroedTo_) ZeroFrom(j);
+  }
+
+ private:
+  // Out of line: zeroes rows j … on and moves zeroedTo_ past them.
+  void ZeroFrom(LONG j);
+  const Job& job_;
+  LONG zeroedTo_;
+};
+
+// Bytes of rows zeroed at a time: a few hundred KiB stay in the core's own
+// cache until the loop has filled them.
+constexpr std::size_t kZeroAheadBytes = 256 * 1024;
 
 // A loop fills rows job.firstRow … job.endRow − 1 of job's reduced picture.
 using Loop = void (*)(const Job& job);

@@ -88,6 +88,7 @@ void ReduceAnyFactor(const Job& job) {
   const LONG stripColumns =
       LONG(std::min<double>(kStripColumns, std::floor(double(kCountBytes - 32 - d) / job.factor) + 1));
 
+  RowZeroing zeroing(job);
   for (LONG k0 = 0; k0 < job.width; k0 += stripColumns) {
     const LONG columns = std::min(stripColumns, job.width - k0);
     for (LONG c = 0; c < columns; ++c) origin[c] = BlockOrigin(job.factor, std::int64_t(k0) + c);
@@ -101,6 +102,7 @@ void ReduceAnyFactor(const Job& job) {
     assert(std::size_t(end - first) <= kCountBytes && 8 * (endByte - firstByte) <= kCountBytes);
 
     for (LONG j = job.firstRow; j < job.endRow; ++j) {
+      zeroing.Before(j);
       std::memset(counts, 0, 8 * (endByte - firstByte));
       for (int i = 0; i < d; ++i) {
         const BYTE* row = SampleRow(job, j, i);
@@ -161,7 +163,9 @@ std::uint64_t BlockRowCount(const BYTE* row, std::int64_t x0, std::int64_t d, LO
 void ReduceWideBlocks(const Job& job) {
   const std::int64_t d = job.side;
   const std::int64_t H = job.sourceHeight;
+  RowZeroing zeroing(job);
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
+    zeroing.Before(j);
     const std::int64_t y0 = BlockOrigin(job.factor, j);
     const std::int64_t rowsInside = std::clamp<std::int64_t>(H - 1 - y0, 0, d);  // rows y0 … H − 2
     BYTE* out = job.pixels + std::size_t(j) * job.stride;
@@ -244,7 +248,9 @@ namespace {
 // The rows of the whole-number factors, a reduced row at a time.
 template <int D>
 void ReduceWholeFactor(const Job& job) {
+  RowZeroing zeroing(job);
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
+    zeroing.Before(j);
     const BYTE* rows[D];
     for (int i = 0; i < D; ++i) rows[i] = SampleRow(job, j, i);
     BYTE* out = job.pixels + static_cast<std::size_t>(j) * job.stride;

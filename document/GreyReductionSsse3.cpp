@@ -98,7 +98,9 @@ void ReduceHalfAs(const Job& job) {
   const __m128i lowNibble = _mm_set1_epi8(15);
   const __m128i flip = _mm_set1_epi8(char(job.flip));
   const std::size_t vectorBytes = std::size_t(job.sourceWidth) / 8 / 16 * 16;
+  RowZeroing zeroing(job);
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
+    zeroing.Before(j);
     const BYTE* rows[2] = {SampleRow(job, j, 0), SampleRow(job, j, 1)};
     auto vectors = [&](std::size_t from, std::size_t to, BYTE* o) {
       for (std::size_t b = from; b < to; b += 16, o += 64) {
@@ -140,7 +142,9 @@ void ReduceQuarterAs(const Job& job) {
   const __m128i lowNibble = _mm_set1_epi8(15);
   const __m128i flip = _mm_set1_epi8(char(job.flip));
   const std::size_t vectorBytes = std::size_t(job.sourceWidth) / 8 / 16 * 16;
+  RowZeroing zeroing(job);
   for (LONG j = job.firstRow; j < job.endRow; ++j) {
+    zeroing.Before(j);
     const BYTE* rows[4];
     for (int i = 0; i < 4; ++i) rows[i] = SampleRow(job, j, i);
     auto vectors = [&](std::size_t from, std::size_t to, BYTE* o) {

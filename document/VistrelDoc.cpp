@@ -120,7 +120,12 @@ void CVistrelDoc::ReduceImage(double f) {
   // allocation that fails: the source stays displayed.
   GreyReductionLayout layout;
   if (!PlanGreyReduction(width, height, f, &layout)) return;
-  HPACKEDDIB hReduced = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
+  // The block is zero-filled either way: by the memory layer, or row band by
+  // row band by the build itself, just before it fills them (see
+  // GreyReductionNeedsZeroedBlock), which is the faster where the rows stay in
+  // the cache.
+  const UINT zeroFill = GreyReductionNeedsZeroedBlock(layout) ? GMEM_ZEROINIT : 0;
+  HPACKEDDIB hReduced = GlobalAlloc(GMEM_MOVEABLE | zeroFill, layout.blockBytes);
   if (!hReduced) return;
   bool built = false;
   {

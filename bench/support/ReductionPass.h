@@ -13,18 +13,28 @@
 
 namespace bench_support {
 
-// Plan, allocate a movable zero-filled block, lock, fill(layout, block),
-// unlock, free, once per iteration of the state. A refused plan or a failed
-// allocation ends the benchmark with that reason.
+// The movable block a pass allocates.
+enum class PassBlock {
+  kZeroFilled,     // zero-filled by the memory layer
+  kAsReduceImage,  // as ReduceImage allocates it: zero-filled only where the
+                   // build does not zero its rows itself
+  kUncleared,      // not cleared: whatever a reused block held
+};
+
+// Plan, allocate a movable block of the given kind, lock, fill(layout,
+// block), unlock, free, once per iteration of the state. A refused plan or a
+// failed allocation ends the benchmark with that reason.
 template <class Fill>
-void TimeReductionPasses(benchmark::State& state, LONG width, LONG height, double f, Fill fill) {
+void TimeReductionPasses(benchmark::State& state, LONG width, LONG height, double f, PassBlock kind, Fill fill) {
   for (auto _ : state) {
     GreyReductionLayout layout;
     if (!PlanGreyReduction(width, height, f, &layout)) {
       state.SkipWithError("refused");
       break;
     }
-    HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
+    const bool zeroFilled =
+        kind == PassBlock::kZeroFilled || (kind == PassBlock::kAsReduceImage && GreyReductionNeedsZeroedBlock(layout));
+    HGLOBAL hBlock = GlobalAlloc(zeroFilled ? GMEM_MOVEABLE | GMEM_ZEROINIT : GMEM_MOVEABLE, layout.blockBytes);
     BYTE* block = static_cast<BYTE*>(GlobalLock(hBlock));
     if (!block) {
       state.SkipWithError("no memory");

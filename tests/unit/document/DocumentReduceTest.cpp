@@ -12,6 +12,8 @@
 #include "DocumentFixture.h"
 #include "tests/support/reference/LiteralReduction.h"
 #include "document/GreyReduction.h"
+#include "framework/win32/GlobalMemory.h"
+#include "framework/win32/ScopedGlobalLock.h"
 #include "support/ZoomTexts.h"
 
 namespace {
@@ -49,6 +51,42 @@ TEST_F(DocumentReduceTest, ReductionOfEveryAcceptedKindEqualsTheReferenceAtEvery
       ASSERT_NE(doc.Reduced(), nullptr);
       EXPECT_EQ(BlockBytes(doc.Reduced()), LiteralReduction(kept, f));
     }
+  }
+}
+
+// The reduced block is allocated without the memory layer's zero fill where
+// the build zeroes its rows itself. A block of a size seen before reuses the
+// pages of a freed one, which hold whatever was written there: none of it may
+// show, in the pixels or in the bytes after each row's last pixel (rows of
+// 3001 … 2251 pixels, blocks of 4.4 to 7.8 MB).
+TEST_F(DocumentReduceTest, ABlockOnReusedPagesHoldsNothingOfWhatTheyHeld) {
+  const Picture picture = Picture::Random(3001, 2600, 5);
+  const Bytes kept = picture.KeptForm();
+  ASSERT_TRUE(OpenBytes(AsFile(kept, 48)));
+  for (double f : {1.0, 100.0 / 90, 100.0 / 85, 100.0 / 75}) {
+    SCOPED_TRACE("f = " + std::to_string(f));
+    GreyReductionLayout layout{};
+    ASSERT_TRUE(PlanGreyReduction(3001, 2600, f, &layout));
+    ASSERT_FALSE(GreyReductionNeedsZeroedBlock(layout));
+    // No other block of this size is live: the reduction gets these pages.
+    doc.ReduceImage(100.0);
+    HGLOBAL dirty = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, layout.blockBytes);
+    ASSERT_NE(dirty, nullptr);
+    void* pages = nullptr;
+    {
+      ScopedGlobalLock lock(dirty);
+      ASSERT_TRUE(lock);
+      pages = lock.Address();
+      std::memset(pages, 0xCD, layout.blockBytes);
+    }
+    GlobalFree(dirty);
+    doc.ReduceImage(f);
+    ASSERT_NE(doc.Reduced(), nullptr);
+    {
+      ScopedGlobalLock lock(doc.Reduced());
+      ASSERT_EQ(lock.Address(), pages) << "the reduction did not reuse the freed pages";
+    }
+    EXPECT_EQ(BlockBytes(doc.Reduced()), LiteralReduction(kept, f));
   }
 }
 

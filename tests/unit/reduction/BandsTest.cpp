@@ -99,6 +99,32 @@ TEST(StreamBytes, OutputsFromTheThresholdOnAreStreamed) {
   EXPECT_TRUE(grey_reduction::StreamedOutput(global_memory::kStreamedBlockBytes));
 }
 
+// Which blocks come zero-filled and which the build zeroes ahead of its loop:
+// the A4 page's larger copies are zeroed ahead, its smallest and every page
+// streamed come zero-filled.
+TEST(ZeroAhead, BlocksFrom4MebibytesUpToTheStreamedOnesAreZeroedByTheBuild) {
+  const struct {
+    LONG width, height;
+    double f;
+    bool zeroFilled;
+  } cases[] = {
+      {1024, 4095, 1.0, true},          // 4 MiB less a row
+      {1024, 4096, 1.0, false},         // 4 MiB
+      {4960, 7016, 1.0, false},         // A4 at "100%", 34.8 MB
+      {4960, 7016, 100.0 / 35, false},  // A4 at "35%", 4.3 MB
+      {4960, 7016, 4.0, true},          // A4 at "25%", 2.2 MB
+      {1024, 65535, 1.0, false},        // 64 MiB less a row
+      {1024, 65536, 1.0, true},         // 64 MiB: streamed
+      {40000, 40000, 100.0 / 35, true},
+  };
+  for (const auto& c : cases) {
+    GreyReductionLayout layout{};
+    ASSERT_TRUE(PlanGreyReduction(c.width, c.height, c.f, &layout));
+    EXPECT_EQ(GreyReductionNeedsZeroedBlock(layout), c.zeroFilled)
+        << c.width << " x " << c.height << " at f = " << c.f << ", " << layout.pixelBytes << " bytes";
+  }
+}
+
 // The rows each call of the loop was given, and the threads that ran them.
 std::mutex bandsMutex;
 std::vector<std::pair<LONG, LONG>> bandsSeen;

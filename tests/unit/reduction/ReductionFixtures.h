@@ -4,6 +4,7 @@
 // them is caught. A reduced block carries a guard tail that must stay intact.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -91,6 +92,9 @@ struct Reduced {
   BYTE Pixel(LONG j, LONG k) const { return bytes[kGreyReductionPixelOffset + std::size_t(j) * layout.stride + k]; }
 };
 
+// What a block handed to the build holds where it need not be zero.
+constexpr BYTE kDirtyByte = 0xCD;
+
 // Plans and builds the reduction of source by f with the given set of loops
 // (none: the widest this CPU runs, as BuildGreyReduction does). Fails the test
 // and returns an empty reduction when the plan is refused.
@@ -102,12 +106,19 @@ inline Reduced Reduce(const Source& s, double f, std::optional<grey_reduction::K
     return Reduced(GreyReductionLayout{});
   }
   Reduced r(layout);
+  // Every reduction here zeroes its rows ahead of its loop unless it is
+  // streamed, and its block is handed over dirty, as a reused one may be: a
+  // byte the build leaves unwritten then differs from the literal loop's,
+  // which gets a zero-filled block.
+  const std::uint64_t zeroAheadBefore = grey_reduction::SetZeroAheadBytes(0);
+  if (!GreyReductionNeedsZeroedBlock(layout)) std::fill_n(r.bytes.begin(), layout.blockBytes, kDirtyByte);
   if (set)
     r.path = grey_reduction::BuildWithKernelSet(s.header, s.data(), s.width, s.height, s.stride, f, layout,
                                                 r.block(), white, *set)
                  .path;
   else
     BuildGreyReduction(s.header, s.data(), s.width, s.height, s.stride, f, layout, r.block(), white);
+  grey_reduction::SetZeroAheadBytes(zeroAheadBefore);
   return r;
 }
 
