@@ -70,7 +70,9 @@ class RowZeroing {
   }
 
  private:
-  // Out of line: zeroes rows j … on and moves zeroedTo_ past them.
+  // Out of line: zeroes the rows from zeroedTo_ on, kZeroAheadBytes of them
+  // counted from row j (at least row j, never past job.endRow), and moves
+  // zeroedTo_ past them.
   void ZeroFrom(LONG j);
   const Job& job_;
   LONG zeroedTo_;
