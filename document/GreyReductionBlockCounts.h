@@ -3,8 +3,9 @@
 // bit x of plane p being bit p of the number of set pixels in column x, and
 // each block's count is then the popcounts of its d columns of every plane,
 // weighted by 2^p. One body of code (GreyReductionBlockCountsBody.inc) serves
-// the SSSE3, AVX2 and AVX-512 sets; the AVX-512 set also counts the blocks of
-// sides up to 64 in vectors. Each is only to be run where its set may be.
+// the portable, SSSE3, AVX2 and AVX-512 sets; the AVX-512 set also counts the
+// blocks of sides up to 64 in vectors. Each is only to be run where its set
+// may be.
 #pragma once
 
 #include <cstdint>

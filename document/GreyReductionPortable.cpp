@@ -1,12 +1,16 @@
 // The portable set of loops: plain C++ for any CPU, its table, and the row
-// tails the vector loops leave over.
+// tails the vector loops leave over. The count-plane loop of the block sides
+// from 5 on is the vector sets' body, compiled here over 8-byte words.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
+#include "document/GreyReductionBlockCounts.h"
 #include "document/GreyReductionLoopKit.h"
 #include "document/GreyReductionSets.h"
 
@@ -263,13 +267,57 @@ void ReduceWholeFactor(const Job& job) {
   }
 }
 
+}  // namespace
+}  // namespace grey_reduction
+
+// The count-plane loop of the block sides from 5 on, the one the vector sets
+// compile too, here over 8-byte words of plain C++.
+#include "document/GreyReductionBlockCountsBody.inc"
+
+namespace grey_reduction {
+namespace {
+
+// A "vector" of one 8-byte word: the count planes' adds are bitwise, so any
+// width serves, and the blocks are counted a word at a time.
+struct Word64 {
+  using T = std::uint64_t;
+  static constexpr std::size_t kBytes = 8;
+  static T Zero() { return 0; }
+  static T Load(const BYTE* p) {
+    T x;
+    std::memcpy(&x, p, kBytes);
+    return x;
+  }
+  static T LoadPart(const BYTE* p, std::size_t n) {
+    T x = 0;
+    std::memcpy(&x, p, n);
+    return x;
+  }
+  static void Store(BYTE* p, T v) { std::memcpy(p, &v, kBytes); }
+  static void FullAdd(T a, T b, T c, T& sum, T& carry) {
+    const T half = a ^ b;
+    sum = half ^ c;
+    carry = (a & b) | (half & c);
+  }
+  static void HalfAdd(T a, T b, T& sum, T& carry) {
+    sum = a ^ b;
+    carry = a & b;
+  }
+};
+
+void ReduceBlockCountsPortable(const Job& job) { ReduceCountedBy<Word64, WordBlocks>(job); }
+
 // Every path but the vector sets' own: d = 1 … 4 other than f == 1, 2 and 4
-// are column counts here. The loop of wide blocks is right for every side.
+// are column counts here; from d = 5 on the blocks are counted in planes up to
+// the widest side those count, and the loop of wide blocks, right for every
+// side, takes the wider ones.
 constexpr LoopRow kPortableLoops[] = {
     {Path::kSpreadBytes, 1, 1, ReduceWholeFactor<1>},
     {Path::kPixelPairs, 2, 2, ReduceWholeFactor<2>},
     {Path::kNibbles, 4, 4, ReduceWholeFactor<4>},
-    {Path::kColumnCounts, 1, 255, ReduceAnyFactor},
+    {Path::kColumnCounts, 1, 4, ReduceAnyFactor},
+    {Path::kColumnCounts, 5, 255, ReduceBlockCountsPortable},
+    {Path::kWideBlocks, 256, kWidestPlaneSide, ReduceBlockCountsPortable},
     {Path::kWideBlocks, 1, kAnySide, ReduceWideBlocks},
 };
 
