@@ -1,6 +1,6 @@
 // The portable set of loops: plain C++ for any CPU, its table, and the row
 // tails the vector loops leave over. The count-plane loop of the block sides
-// from 5 on is the vector sets' body, compiled here over 8-byte words.
+// from 13 on is the vector sets' body, compiled here over 8-byte words.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -270,8 +270,8 @@ void ReduceWholeFactor(const Job& job) {
 }  // namespace
 }  // namespace grey_reduction
 
-// The count-plane loop of the block sides from 5 on, the one the vector sets
-// compile too, here over 8-byte words of plain C++.
+// The count-plane loop, the one the vector sets compile too, here over 8-byte
+// words of plain C++: the block sides from 13 on (see the table).
 #include "document/GreyReductionBlockCountsBody.inc"
 
 namespace grey_reduction {
@@ -308,15 +308,18 @@ struct Word64 {
 void ReduceBlockCountsPortable(const Job& job) { ReduceCountedBy<Word64, WordBlocks>(job); }
 
 // Every path but the vector sets' own: d = 1 … 4 other than f == 1, 2 and 4
-// are column counts here; from d = 5 on the blocks are counted in planes up to
-// the widest side those count, and the loop of wide blocks, right for every
-// side, takes the wider ones.
+// are column counts here. From d = 13 on the blocks are counted in planes, up
+// to the widest side those count: below it, counting a block's planes a word at
+// a time without POPCNT costs more than the column counts (twice as much at
+// d = 5, a third more at d = 10), and above it less (a tenth less at d = 13,
+// half at d = 50). The loop of wide blocks, right for every side, takes the
+// wider ones.
 constexpr LoopRow kPortableLoops[] = {
     {Path::kSpreadBytes, 1, 1, ReduceWholeFactor<1>},
     {Path::kPixelPairs, 2, 2, ReduceWholeFactor<2>},
     {Path::kNibbles, 4, 4, ReduceWholeFactor<4>},
-    {Path::kColumnCounts, 1, 4, ReduceAnyFactor},
-    {Path::kColumnCounts, 5, 255, ReduceBlockCountsPortable},
+    {Path::kColumnCounts, 1, 12, ReduceAnyFactor},
+    {Path::kColumnCounts, 13, 255, ReduceBlockCountsPortable},
     {Path::kWideBlocks, 256, kWidestPlaneSide, ReduceBlockCountsPortable},
     {Path::kWideBlocks, 1, kAnySide, ReduceWideBlocks},
 };
